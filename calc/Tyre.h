@@ -1,0 +1,13 @@
+#pragma once
+
+#include "calc/TReifen.h"
+
+#include <cstdint>
+
+namespace calc {
+
+// Outer diameter and rolling circumference of a tyre of `width` mm and aspect
+// ratio `ratio` % on a rim of `rim` inches.
+TReifen rechnen(std::int32_t rim, std::int32_t width, std::int32_t ratio);
+
+} // namespace calc

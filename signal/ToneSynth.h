@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace tone {
+
+// The complete WAVE file image of a sine tone: RIFF/WAVE, PCM, 8-bit unsigned,
+// mono, 11025 Hz, 18-byte format chunk, no pad byte; silence level 127.
+QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::uint8_t amplitude);
+
+} // namespace tone

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace tone {
+
+// The PCM payload of a WAVE file, as the player hands it to the sound device.
+struct PcmWave {
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    QByteArray samples;
+};
+
+// Reads a RIFF/WAVE PCM image; empty for anything else or anything damaged.
+std::optional<PcmWave> readPcmWave(const QByteArray& file);
+
+} // namespace tone

@@ -14,7 +14,9 @@ struct PcmWave {
     QByteArray samples;
 };
 
-// Reads a RIFF/WAVE PCM image; empty for anything else or anything damaged.
+// Reads a RIFF/WAVE PCM image; empty for anything else, anything damaged, or a
+// file without a single whole sample frame (nothing to play). A trailing partial
+// frame is dropped.
 std::optional<PcmWave> readPcmWave(const QByteArray& file);
 
 } // namespace tone

@@ -1,0 +1,118 @@
+#include "signal/OutputRules.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace tone;
+
+class TestOutputRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toneFrequencyCases_data();
+    void toneFrequencyCases();
+    void factoryTyreIsPointEightHertzPerKmh();
+    void volumePercentCases_data();
+    void volumePercentCases();
+    void volumePercentMatchesTruncatedQuotient();
+    void levelWordCases_data();
+    void levelWordCases();
+};
+
+void TestOutputRules::toneFrequencyCases_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<bool>("wished");
+    QTest::addColumn<double>("faktor");
+    QTest::addColumn<int>("frequency");
+
+    QTest::newRow("factory 30") << 30 << false << 0.0 << 24;
+    QTest::newRow("factory 100 ignores faktor") << 100 << false << 0.8 << 80;
+    QTest::newRow("factory 240") << 240 << false << 0.0 << 192;
+    QTest::newRow("factory 1 gives no tone") << 1 << false << 0.0 << 0;
+    QTest::newRow("factory 2") << 2 << false << 0.0 << 1;
+    QTest::newRow("factory 0") << 0 << false << 0.0 << 0;
+    // Double arithmetic would give 100 here; extended gives one less.
+    QTest::newRow("wished 0.8 at 100") << 100 << true << 0.8 << 99;
+    QTest::newRow("wished 1.0 at 100") << 100 << true << 1.0 << 80;
+    QTest::newRow("wished 0.5 at 100") << 100 << true << 0.5 << 160;
+    QTest::newRow("wished 0.95 at 240") << 240 << true << 0.95 << 202;
+    QTest::newRow("wished at 0 km/h") << 0 << true << 0.8 << 0;
+    QTest::newRow("no comparison") << 100 << true << 0.0 << 0;
+    QTest::newRow("negative faktor") << 100 << true << -0.8 << 0;
+    QTest::newRow("not a number") << 100 << true << std::numeric_limits<double>::quiet_NaN() << 0;
+    QTest::newRow("infinite faktor") << 100 << true << std::numeric_limits<double>::infinity() << 0;
+    QTest::newRow("tiny faktor saturates")
+        << 240 << true << 1e-300 << std::numeric_limits<std::int32_t>::max();
+}
+
+void TestOutputRules::toneFrequencyCases() {
+    QFETCH(int, speed);
+    QFETCH(bool, wished);
+    QFETCH(double, faktor);
+    QFETCH(int, frequency);
+    QCOMPARE(toneFrequency(speed, wished, faktor), frequency);
+}
+
+// Trunc(position × 0.8) with 0.8 as the extended constant, for every slider position.
+void TestOutputRules::factoryTyreIsPointEightHertzPerKmh() {
+    for (int position = 0; position <= 240; ++position) {
+        const auto expected = static_cast<int>(std::trunc(position * 0.8L));
+        QCOMPARE(toneFrequency(position, false, 0.0), expected);
+        QCOMPARE(toneFrequency(position, false, 0.0), position * 4 / 5);
+    }
+}
+
+void TestOutputRules::volumePercentCases_data() {
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("1") << 1 << 0;
+    QTest::newRow("3") << 3 << 1;
+    QTest::newRow("51") << 51 << 20;
+    QTest::newRow("128") << 128 << 50;
+    QTest::newRow("254") << 254 << 99;
+    QTest::newRow("255") << 255 << 100;
+}
+
+void TestOutputRules::volumePercentCases() {
+    QFETCH(int, volume);
+    QFETCH(int, percent);
+    QCOMPARE(volumePercent(volume), percent);
+}
+
+void TestOutputRules::volumePercentMatchesTruncatedQuotient() {
+    for (int volume = 0; volume <= 255; ++volume)
+        QCOMPARE(volumePercent(volume), static_cast<int>(std::trunc(volume * 100.0 / 255.0)));
+}
+
+void TestOutputRules::levelWordCases_data() {
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("balance");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("right");
+    QTest::newRow("silent") << 0 << 50 << 0 << 0;
+    QTest::newRow("51 centred") << 51 << 50 << 12800 << 12800;
+    QTest::newRow("128 centred") << 128 << 50 << 32768 << 32768;
+    QTest::newRow("255 centred") << 255 << 50 << 65024 << 65024;
+    QTest::newRow("1 centred rounds down") << 1 << 50 << 0 << 0;
+    // Full-scale channels leave the 16-bit field and wrap.
+    QTest::newRow("128 right only wraps") << 128 << 0 << 0 << 0;
+    QTest::newRow("255 right only wraps") << 255 << 0 << 0 << 65024;
+    QTest::newRow("255 left only wraps") << 255 << 100 << 65024 << 0;
+    QTest::newRow("200 at 30") << 200 << 30 << 30720 << 6144;
+}
+
+void TestOutputRules::levelWordCases() {
+    QFETCH(int, volume);
+    QFETCH(int, balance);
+    QFETCH(int, left);
+    QFETCH(int, right);
+    const std::uint32_t word = levelWord(volume, balance);
+    QCOMPARE(int(word & 0xFFFF), left);
+    QCOMPARE(int(word >> 16), right);
+}
+
+QTEST_GUILESS_MAIN(TestOutputRules)
+#include "tst_outputrules.moc"

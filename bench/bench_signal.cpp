@@ -1,0 +1,54 @@
+#include "signal/ToneCache.h"
+#include "signal/ToneSynth.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The cost of a first start at a new speed: one second of tone synthesised
+// and saved into the cache, replacing the file each round.
+void BM_ToneFileSynthesisedAndWritten(benchmark::State& state) {
+    const auto frequency = static_cast<std::int32_t>(state.range(0));
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir(dir.path()).mkdir(QStringLiteral("Sound"))) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const QString path = tone::toneFilePath(dir.path(), frequency);
+    for (auto _ : state) {
+        const QByteArray image = tone::makeToneImage(frequency, 1000, 60);
+        tone::writeToneFile(path, image);
+    }
+}
+BENCHMARK(BM_ToneFileSynthesisedAndWritten)
+    ->Arg(24)
+    ->Arg(192)
+    ->Arg(6615)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ToneSynthesis(benchmark::State& state) {
+    const auto frequency = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        QByteArray image = tone::makeToneImage(frequency, 1000, 60);
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(BM_ToneSynthesis)->Arg(24)->Arg(192)->Arg(6615)->Unit(benchmark::kMicrosecond);
+
+void BM_ToneFileWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const QString path = dir.filePath(QStringLiteral("24.wav"));
+    const QByteArray image = tone::makeToneImage(24, 1000, 60);
+    for (auto _ : state)
+        tone::writeToneFile(path, image);
+}
+BENCHMARK(BM_ToneFileWrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,7 +1,36 @@
-#include <QApplication>
+#include "ui/dialogs/UnitAnleitung.h"
+#include "ui/dialogs/UnitWegstrecke.h"
+#include "ui/main/UnitMain.h"
 
-int main(int argc, char** argv)
-{
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setStyle(u"Fusion"_s);
+    QFont font(u"Liberation Sans"_s);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+    QApplication::setWindowIcon(QIcon(u":/icon.svg"_s));
+
+    int result = 0;
+    {
+        TForm1 Form1(QCoreApplication::applicationDirPath());
+        TForm2 Form2([&Form1] { return Form1.Wegstrecke; });
+        TForm3 Form3;
+        Form1.setDialogs(&Form2, &Form3);
+        Form1.show();
+        result = QApplication::exec();
+        Form1.releaseAudio();
+    }
+    // The audio backend's static teardown can race with its own thread at exit; the
+    // windows are gone and nothing is left to save, so leave without it.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

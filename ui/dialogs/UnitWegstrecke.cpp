@@ -1,0 +1,92 @@
+#include "ui/dialogs/UnitWegstrecke.h"
+
+#include "calc/NumberFormat.h"
+#include "platform/FlatButton.h"
+#include "platform/Guard.h"
+#include "platform/SpinEdit.h"
+
+#include <QFont>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont pixelFont(int pixelSize, bool bold) {
+    QFont font(u"Liberation Sans"_s);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+SpinEdit* numberField(QWidget* parent, const char* name, const QRect& geometry, int maximum) {
+    auto* field = new SpinEdit(parent);
+    field->setObjectName(QLatin1StringView(name));
+    field->setGeometry(geometry);
+    field->setRange(0, maximum);
+    field->setFont(pixelFont(21, true));
+    return field;
+}
+
+FlatButton* button(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
+    auto* b = new FlatButton(text, parent);
+    b->setObjectName(QLatin1StringView(name));
+    b->setGeometry(geometry);
+    b->setFont(pixelFont(11, false));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
+    : QDialog(parent)
+    , wegstrecke_(std::move(wegstrecke)) {
+    setObjectName(u"Form2"_s);
+    setWindowTitle(u"Eingabe Tageskilometer"_s);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(pixelFont(11, false));
+    resize(171, 112); // 179 × 139 with the frame and title bar of the layout
+
+    SpinEdit1 = numberField(this, "SpinEdit1", QRect(16, 16, 89, 35), 999);
+    Label1 = new QLabel(u","_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    Label1->setGeometry(104, 8, 13, 56);
+    Label1->setFont(pixelFont(48, true));
+    SpinEdit2 = numberField(this, "SpinEdit2", QRect(120, 16, 41, 35), 9);
+    JvXPButton1 = button(this, "JvXPButton1", QRect(8, 72, 57, 25), u"Abbruch"_s);
+    JvXPButton7 = button(this, "JvXPButton7", QRect(72, 72, 90, 25), u"Übernehmen"_s);
+
+    setTabOrder(JvXPButton7, JvXPButton1);
+    setTabOrder(JvXPButton1, SpinEdit1);
+    setTabOrder(SpinEdit1, SpinEdit2);
+
+    connect(JvXPButton1, &FlatButton::clicked, this,
+            [this] { guarded(this, [this] { JvXPButton1Click(); }); });
+    connect(JvXPButton7, &FlatButton::clicked, this,
+            [this] { guarded(this, [this] { JvXPButton7Click(); }); });
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    guarded(this, [this] { FormShow(); });
+}
+
+void TForm2::FormShow() {
+    Tag = -1;
+    const auto [kilometres, tenths] = calc::tripDialogFields(wegstrecke_());
+    SpinEdit1->setValue(kilometres);
+    SpinEdit2->setValue(tenths);
+    SpinEdit1->setFocus();
+}
+
+void TForm2::JvXPButton1Click() {
+    Tag = -1;
+    reject();
+}
+
+void TForm2::JvXPButton7Click() {
+    Tag = 1;
+    accept();
+}

@@ -1,0 +1,92 @@
+#include "ui/main/Style.h"
+
+#include <QFont>
+#include <QPalette>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+namespace {
+
+struct StyleSpec {
+    int pixelSize;
+    bool bold;
+    bool italic;
+    bool underline;
+    QColor color;
+};
+
+StyleSpec specOf(Style style) {
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    switch (style) {
+    case Style::Base:
+        return {11, false, false, false, black};
+    case Style::A:
+        return {11, false, true, false, kNavy};
+    case Style::B:
+        return {11, false, true, false, white};
+    case Style::K:
+        return {11, false, false, false, black};
+    case Style::G:
+        return {12, false, true, false, kMaroon};
+    case Style::H:
+        return {12, false, true, false, white};
+    case Style::N:
+        return {12, false, false, false, kNavy};
+    case Style::E:
+        return {13, false, false, false, black};
+    case Style::F:
+        return {19, true, false, false, black};
+    case Style::S:
+        return {37, true, false, false, black};
+    case Style::M:
+        return {13, true, false, false, black};
+    case Style::Title:
+        return {21, true, false, false, kNavy};
+    case Style::Link:
+        return {13, true, false, true, kNavy};
+    case Style::CheckBox:
+        return {12, false, false, false, white};
+    case Style::Deviation:
+        return {13, true, false, false, kMaroon};
+    case Style::Direction:
+        return {13, true, false, false, black};
+    case Style::Speed:
+        return {37, true, false, false, white};
+    }
+    return {11, false, false, false, black};
+}
+
+} // namespace
+
+void applyStyle(QWidget* widget, Style style) {
+    const StyleSpec spec = specOf(style);
+    QFont font(u"Liberation Sans"_s);
+    font.setPixelSize(spec.pixelSize);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    widget->setFont(font);
+    setTextColor(widget, spec.color);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Active, role, color);
+        palette.setColor(QPalette::Inactive, role, color);
+    }
+    widget->setPalette(palette);
+}
+
+void paintBlack(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace ui

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "calc/ModelTable.h"
+#include "calc/TReifen.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+
+class ComboBox;
+class FlatButton;
+class GaugeCanvas;
+class GradientSlider;
+class Led;
+class MaskEdit;
+class MouseLabel;
+class PageControl;
+class SoundControl;
+class TForm2;
+class TForm3;
+class WavePlayer;
+
+// The main window: tyre choice, calibration factor read-outs, and the black
+// gauge panel that drives the speed-sensor tone on the line-out.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Tone files go into the directory "Sound" inside `programDir`.
+    explicit TForm1(const QString& programDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void setDialogs(TForm2* form2, TForm3* form3);
+    // Stops the sound and frees the audio device; the program calls it before it leaves.
+    void releaseAudio();
+
+    // Operations, in the order of the original unit.
+    void FormShow();
+    void INIT();
+    TReifen rechnen(std::int32_t rim, std::int32_t width, std::int32_t ratio) const;
+    void SET_CHANGE(int index);
+    void ComboBox1Select();
+    void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
+    // Makes sure the tone file of `Frequency` exists. False when the frequency was
+    // refused (too high for the sample rate); throws tone::ToneFileError when the
+    // file cannot be written.
+    bool MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude);
+    void CheckBox1Click();
+    void Timer1Timer();
+    void Label28MouseMove(QLabel* sender);
+    void Label28MouseLeave(QLabel* sender);
+    void PageControl1Change();
+    void MaskEdit1Enter();
+    void JvXPButton1Click(FlatButton* sender);
+    void JvTrackBar1PosChange();
+    void TrackBar1PosChange();
+    void SET_NEEDLE(int Speed);
+    void FormCreate();
+    void Timer2Timer();
+    void JvXPButton13Click();
+    void JvXPButton12Click();
+    void SET_WEGSTRECKE(double Distance);
+    void Label11Click();
+    void RadioButton2Click();
+    void RadioButton1Click();
+
+    // Controls, named as in the layout.
+    QLabel* Label1;
+    MouseLabel* Label11;
+    GaugeCanvas* Tacho_Bild;
+    QGroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
+    QStatusBar* StatusBar1;
+
+    PageControl* PageControl1;
+    QWidget *TabSheet1, *TabSheet2;
+    ComboBox* ComboBox1;
+    QLabel* Image1;
+    QLabel *Label3, *Label4, *Label5;
+    QLineEdit *Edit1, *Edit2, *Edit3;
+    QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35;
+    MaskEdit *MaskEdit4, *MaskEdit5, *MaskEdit6;
+    QLineEdit *Edit4, *Edit5;
+
+    QLabel *Label6, *Label8, *Label9, *Label10;
+    MaskEdit *MaskEdit1, *MaskEdit2, *MaskEdit3;
+
+    QLabel *Label47, *Label48, *Label38, *Label36;
+    QFrame *Bevel4, *Bevel5, *Bevel6;
+    QLabel *Label12, *Label45, *Label37, *Label25;
+
+    Led* JvLED1;
+    QCheckBox* CheckBox1;
+    GaugeCanvas* Image2;
+    QLabel *Label7, *Label2;
+    FlatButton *JvXPButton12, *JvXPButton13;
+    QLabel* Label46;
+    QFrame* Bevel3;
+    QLabel *Label24, *Label27, *Label29, *Label26;
+    GradientSlider* JvTrackBar1;
+    QRadioButton *RadioButton1, *RadioButton2;
+    GradientSlider* TrackBar1;
+    FlatButton *JvXPButton1, *JvXPButton2, *JvXPButton3, *JvXPButton4, *JvXPButton5, *JvXPButton6,
+        *JvXPButton7, *JvXPButton8, *JvXPButton9, *JvXPButton10, *JvXPButton11;
+
+    QTimer *Timer1, *Timer2;
+    WavePlayer* JvWavePlayer1;
+    SoundControl* JvSoundControl1;
+
+    // The model table: slots 0..11 filled by INIT, the rest stay empty.
+    std::array<QString, calc::kModelSlots> Modell;
+    std::array<QString, calc::kModelSlots> Bereifung;
+    std::array<std::int32_t, calc::kModelSlots> Felge{};
+    std::array<std::int32_t, calc::kModelSlots> Breite{};
+    std::array<std::int32_t, calc::kModelSlots> Querschnitt{};
+
+    // Calibration factor (0: no comparison), trip distance and its increment per
+    // Timer2 tick, in km. Read by the trip dialog.
+    double Faktor = 0;
+    double WegInkrement = 0;
+    double Wegstrecke = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createTyreChoice();
+    void createWishedTyre();
+    void createFactorReadouts();
+    void createGaugePanel();
+    void connectEvents();
+    void setTabOrder();
+
+    void stopOutput();
+    void ensureCacheDirectory();
+    QPixmap ImageList1(int index);
+    QChar decimalPoint() const;
+
+    QString programDir_;
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+    std::array<QPixmap, calc::kModelCount> imageList_;
+    bool shown_ = false;
+};

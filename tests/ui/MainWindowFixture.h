@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/dialogs/UnitAnleitung.h"
+#include "ui/dialogs/UnitWegstrecke.h"
+#include "ui/main/UnitMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The three windows as the program builds them, with a temporary program directory
+// (its cache directory "Sound" is made when the main window is first shown).
+struct MainWindowFixture {
+    QTemporaryDir programDir;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<TForm3> form3;
+
+    explicit MainWindowFixture(bool show = true) {
+        form1 = std::make_unique<TForm1>(programDir.path());
+        form2 = std::make_unique<TForm2>([f = form1.get()] { return f->Wegstrecke; });
+        form3 = std::make_unique<TForm3>();
+        form1->setDialogs(form2.get(), form3.get());
+        if (show) {
+            form1->show();
+            form1->activateWindow();
+            (void)QTest::qWaitForWindowExposed(form1.get());
+        }
+    }
+
+    ~MainWindowFixture() {
+        if (form1)
+            form1->releaseAudio();
+    }
+
+    template <class W> W* find(const char* name) const {
+        return form1->findChild<W*>(QLatin1StringView(name));
+    }
+
+    QString soundDir() const { return programDir.filePath(QStringLiteral("Sound")); }
+};

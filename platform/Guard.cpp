@@ -1,0 +1,27 @@
+#include "platform/Guard.h"
+
+#include <QMessageBox>
+
+void showErrorBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+namespace detail {
+
+void reportError(QWidget* parent, const QString& text) noexcept {
+    try {
+        showErrorBox(parent, text);
+    } catch (...) {
+        // Nothing sensible is left to do when even the error box fails.
+    }
+}
+
+void reportUnknownError(QWidget* parent) noexcept {
+    try {
+        reportError(parent, QStringLiteral("Unbekannter Fehler"));
+    } catch (...) {
+    }
+}
+
+} // namespace detail

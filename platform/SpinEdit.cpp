@@ -1,0 +1,79 @@
+#include "platform/SpinEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// A whole number in decimal with an optional sign, nothing else.
+std::optional<int> parseWhole(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+bool isControlCharacter(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(QWidget* parent)
+    : QSpinBox(parent) {}
+
+int SpinEdit::readValue() const {
+    return parseWhole(text()).value_or(minimum());
+}
+
+QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
+    const std::optional<int> value = parseWhole(input);
+    if (value && *value >= minimum() && *value <= maximum())
+        return QValidator::Acceptable;
+    // Anything else may stand while typing; the key filter decides what can be typed, and
+    // fixup settles it when the focus leaves.
+    return QValidator::Intermediate;
+}
+
+void SpinEdit::fixup(QString& input) const {
+    const std::optional<int> value = parseWhole(input);
+    const int fixed = value ? std::clamp(*value, minimum(), maximum()) : minimum();
+    input = textFromValue(fixed);
+}
+
+int SpinEdit::valueFromText(const QString& text) const {
+    return std::clamp(parseWhole(text).value_or(minimum()), minimum(), maximum());
+}
+
+bool SpinEdit::isAllowedCharacter(QChar c) const {
+    if (isControlCharacter(c))
+        return true;
+    if (c >= u'0' && c <= u'9')
+        return true;
+    if (c == u'+' || c == u'-')
+        return true;
+    const QString decimal = QLocale::system().decimalPoint();
+    return decimal.size() == 1 && c == decimal.front();
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!std::all_of(typed.begin(), typed.end(),
+                     [this](QChar c) { return isAllowedCharacter(c); })) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QTimer>
+
+// Enabling a timer that already runs leaves its period alone (QTimer::start would restart
+// it); disabling stops it, so the next enabling begins a fresh period.
+inline void setTimerEnabled(QTimer& timer, bool enabled) {
+    if (!enabled)
+        timer.stop();
+    else if (!timer.isActive())
+        timer.start();
+}

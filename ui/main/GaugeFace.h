@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+
+// The speedometer scale shared by the face and the needle: the needle angle of a
+// speed, in whole degrees measured from straight down, clockwise on screen.
+namespace GaugeScale {
+inline constexpr int kSize = 250;                // logical width and height of the gauge
+inline constexpr int kCentre = kSize / 2;        // both axes
+inline constexpr double kSpeedOffset = 47.0;     // km/h
+inline constexpr double kDegreesPerKmh = 1.0625; // 255 degrees over 240 km/h
+inline constexpr int kLowestAngle = 57;          // needle resting position
+inline constexpr int kHighestAngle = 302;        // needle stop at the top end
+
+// Cut toward zero, then held within the two stops; any int is safe.
+int needleAngle(int speed);
+} // namespace GaugeScale
+
+// The static speedometer face, drawn once at start and then only copied: black
+// background, ticks and numbers at the needle angles, the two counter windows,
+// hub and fuel gauges. 250 x 250 logical pixels at the given device pixel ratio.
+QImage paintGaugeFace(qreal devicePixelRatio);

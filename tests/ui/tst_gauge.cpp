@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -41,7 +42,7 @@ int redPixelsIn(const QImage& image, const QRect& area) {
 
 // Point at a needle angle and radius from the centre, in logical pixels.
 QPoint onScale(double degrees, double radius) {
-    const double r = degrees * M_PI / 180.0;
+    const double r = degrees * std::numbers::pi / 180.0;
     return QPoint(qRound(125 - std::sin(r) * radius), qRound(125 + std::cos(r) * radius));
 }
 

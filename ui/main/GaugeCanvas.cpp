@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -18,7 +19,7 @@ const QColor kNeedleColour(255, 0, 0);
 
 NeedleGeometry needleGeometry(int speed) {
     const int angle = GaugeScale::needleAngle(speed);
-    const double radians = angle / 180.0 * M_PI;
+    const double radians = angle / 180.0 * std::numbers::pi;
     // Both offsets are cut toward zero, as the scale's end points are.
     const int dx = int(std::trunc(std::sin(radians) * kNeedleLength));
     const int dy = int(std::trunc(std::cos(radians) * kNeedleLength));

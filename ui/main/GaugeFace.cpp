@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace GaugeScale {
 int needleAngle(int speed) {
@@ -83,7 +84,7 @@ void drawScale(QPainter& painter) {
 
         if (numbered) {
             // Numbers stay upright, centred on their point inside the arc.
-            const qreal radians = angle * M_PI / 180.0;
+            const qreal radians = angle * std::numbers::pi / 180.0;
             const QPointF at(-std::sin(radians) * kNumberRadius, std::cos(radians) * kNumberRadius);
             const QString text = QString::number(speed);
             QRectF box(QPointF(0, 0), QSizeF(metrics.horizontalAdvance(text), metrics.height()));

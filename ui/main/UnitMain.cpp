@@ -288,6 +288,9 @@ void TForm1::createGaugePanel() {
     TrackBar1->setRange(0, 240);
     TrackBar1->setGradientColor(Qt::red);
     TrackBar1->setToolTip(u"Frei Auswahl der Geschwindigkeit"_s);
+    // The slider captions reach a few pixels into the sliders below them; keep them readable.
+    for (auto* caption : {Label27, Label29, Label26})
+        caption->raise();
 
     const auto preset = [box](const char* name, int speed, QPoint place) {
         auto* b = make<FlatButton>(box, name, QRect(place, QSize(50, 25)), QString::number(speed));

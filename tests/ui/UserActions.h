@@ -1,0 +1,146 @@
+#pragma once
+
+// What a user does to the main window, as key and mouse events, plus a watcher for the modal
+// windows those actions open.
+
+#include "platform/ComboBox.h"
+#include "platform/MaskEdit.h"
+#include "platform/PageControl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace user {
+
+// Clicks the tab's caption in the tab bar.
+inline void clickTab(PageControl* pages, int index) {
+    QTabBar* bar = pages->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// Clicks into the field, selects all, clears it and types `text`: a digit is typed, a blank
+// is stepped over with the Right key so that it stays empty. Mask fields refuse a typed space.
+inline void typeSize(MaskEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    // Lets a deferred select-all of the click run before the keys.
+    QTest::qWait(0);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c == u' ')
+            QTest::keyClick(field, Qt::Key_Right);
+        else
+            QTest::keyClick(field, c.toLatin1());
+    }
+}
+
+// Clicks into the combo box's text, selects it all and types `text` over it.
+inline void typeIntoCombo(ComboBox* combo, const QString& text) {
+    QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
+    QTest::qWait(0);
+    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(combo, text);
+}
+
+// Moves the selection `steps` items down (negative: up) with the arrow keys.
+inline void stepCombo(ComboBox* combo, int steps) {
+    combo->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < steps; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    for (int i = 0; i > steps; --i)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+// Opens the list with a click on the arrow and clicks item `row`.
+inline bool pickComboItemByMouse(ComboBox* combo, int row) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = true;
+    const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxArrow, combo);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, arrow.center());
+    QAbstractItemView* view = combo->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
+        return false;
+    // A release right after the opening press is taken as part of that press.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QModelIndex index = view->model()->index(row, combo->modelColumn());
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    return QTest::qWaitFor([view] { return !view->isVisible(); });
+}
+
+} // namespace user
+
+// Watches for modal windows while a test runs. Each one that appears is recorded and handed
+// to `onModal`, which must close it; without a handler it is rejected at once. So a window
+// that was not expected can never block the test in its exec().
+class ModalWatcher : public QObject {
+public:
+    struct Seen {
+        QPointer<QWidget> widget;
+        QString className;
+        QString objectName;
+        QString title;
+        QString text; // message boxes only
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool modal = false;
+    };
+
+    explicit ModalWatcher(std::function<void(QWidget*)> onModal = {})
+        : m_onModal(std::move(onModal)) {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
+        m_poll.start();
+    }
+
+    const QList<Seen>& seen() const { return m_seen; }
+
+    static void close(QWidget* w) {
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+    }
+
+private:
+    void poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == m_handling)
+            return;
+        Seen s;
+        s.widget = w;
+        s.className = QString::fromLatin1(w->metaObject()->className());
+        s.objectName = w->objectName();
+        s.title = w->windowTitle();
+        s.modal = w->isModal();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            s.text = box->text();
+            s.icon = box->icon();
+        }
+        m_seen.append(s);
+        m_handling = w;
+        if (m_onModal)
+            m_onModal(w);
+        else
+            close(w);
+        m_handling = nullptr;
+    }
+
+    std::function<void(QWidget*)> m_onModal;
+    QTimer m_poll;
+    QList<Seen> m_seen;
+    QPointer<QWidget> m_handling;
+};

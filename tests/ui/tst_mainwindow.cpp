@@ -1,0 +1,839 @@
+// The main window as the user meets it: start state, the cache directory at start-up, the
+// layout, and the small handlers of tabs, fields and the "Anleitung" link.
+
+#include "MainWindowFixture.h"
+#include "UserActions.h"
+
+#include "platform/ComboBox.h"
+#include "platform/FlatButton.h"
+#include "platform/GradientSlider.h"
+#include "platform/Led.h"
+#include "platform/LinkLabel.h"
+#include "platform/MaskEdit.h"
+#include "platform/MouseLabel.h"
+#include "platform/PageControl.h"
+#include "ui/main/GaugeCanvas.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QtTest>
+
+#include <system_error>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kModelNames = {
+    u"K 1"_s,
+    u"K 75"_s,
+    u"K 75 C"_s,
+    u"K 75 RT"_s,
+    u"K 75 S"_s,
+    u"K 100"_s,
+    u"K 100 LT"_s,
+    u" 100 RS (2-Ventil)"_s,
+    u" 100 RS (4-Ventil)"_s,
+    u"K 100 RT"_s,
+    u"K 1100 LT"_s,
+    u"K 1100 RS"_s,
+};
+
+const QColor kNavy(0, 0, 128);
+
+void showAndActivate(MainWindowFixture& f) {
+    f.form1->show();
+    f.form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form1.get()));
+}
+
+QString textOf(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(w))
+        return box->title();
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->text();
+    return {};
+}
+
+// The display texts that SET_CHANGE and the start-up write, to compare before and after.
+QStringList displays(const MainWindowFixture& f) {
+    QStringList texts;
+    for (const char* name :
+         {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Label12", "Label45", "Label25", "Label37",
+          "RadioButton2", "Label2", "Label24", "Label29"}) {
+        texts << textOf(f.find<QWidget>(name));
+    }
+    return texts;
+}
+
+} // namespace
+
+// Receives the web addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void startState();
+    void startStateBeforeAndAfterShow();
+
+    void existingCacheDirectoryIsLeftAlone();
+    void cacheDirectoryBlockedByFile();
+    void cacheDirectoryNotWritable();
+
+    void layoutGeometry_data();
+    void layoutGeometry();
+    void autoSizedLabelsStandAtTheirPlaces_data();
+    void autoSizedLabelsStandAtTheirPlaces();
+    void layoutTexts_data();
+    void layoutTexts();
+    void fonts_data();
+    void fonts();
+    void windowIsFixed();
+    void presetButtons_data();
+    void presetButtons();
+    void hints_data();
+    void hints();
+    void sliders();
+
+    void tabChangeMovesFocusAndKeepsDisplays();
+    void tabIntoSizeFieldSelectsAll_data();
+    void tabIntoSizeFieldSelectsAll();
+    void clickIntoFirstWishedFieldSelectsAll();
+    void anleitungHoverColours();
+
+    void anleitungOpensInstructionsModally();
+    void instructionsLink();
+    void instructionsText();
+};
+
+void TestMainWindow::initTestCase() {
+    // The German displays below need the German decimal comma from the environment.
+    QVERIFY2(QLocale::system().decimalPoint() == u",",
+             "run with LANG=de_DE.UTF-8 (the CTest registration sets it)");
+}
+
+// --- start state ----------------------------------------------------------------------
+
+void TestMainWindow::startState() {
+    MainWindowFixture f(false);
+    ModalWatcher watcher;
+    showAndActivate(f);
+
+    auto* pages = f.find<PageControl>("PageControl1");
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet1"));
+    QCOMPARE(pages->tabText(pages->currentIndex()), u"Auswahl K-Modell"_s);
+
+    auto* combo = f.find<ComboBox>("ComboBox1");
+    QTRY_VERIFY(combo->hasFocus());
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, kModelNames);
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(combo->currentText(), u"K 1"_s);
+
+    for (const char* name :
+         {"MaskEdit1", "MaskEdit2", "MaskEdit3", "MaskEdit4", "MaskEdit5", "MaskEdit6"}) {
+        QCOMPARE(f.find<MaskEdit>(name)->maskText(), u"000"_s);
+    }
+
+    QCOMPARE(f.find<QLineEdit>("Edit1")->text(), u"160/60 - ZR 18"_s);
+    QCOMPARE(f.find<QLineEdit>("Edit2")->text(), u"64,90 cm"_s);
+    QCOMPARE(f.find<QLineEdit>("Edit3")->text(), u"204,00 cm"_s);
+    QCOMPARE(f.find<QLineEdit>("Edit4")->text(), QString());
+    QCOMPARE(f.find<QLineEdit>("Edit5")->text(), QString());
+    const QPixmap picture = f.find<QLabel>("Image1")->pixmap();
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(174, 131));
+
+    for (const char* name : {"Label12", "Label45", "Label25", "Label37"})
+        QVERIFY2(f.find<QLabel>(name)->text().isEmpty(), name);
+    QCOMPARE(f.find<QRadioButton>("RadioButton2")->text(), QString());
+    QCOMPARE(f.find<QLabel>("Label29")->text(), u"50 %"_s);
+    QCOMPARE(f.find<QLabel>("Label24")->text(), u"0  km/h"_s);
+    QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
+    QCOMPARE(f.form1->Wegstrecke, 123.9);
+    QCOMPARE(f.form1->Faktor, 0.0);
+
+    auto* led = f.find<Led>("JvLED1");
+    QVERIFY(!led->status());
+    QCOMPARE(led->color(), QColor(Qt::red));
+    QVERIFY(!f.find<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(f.find<QRadioButton>("RadioButton1")->isChecked());
+    QVERIFY(!f.find<QRadioButton>("RadioButton2")->isChecked());
+    QCOMPARE(f.find<GradientSlider>("TrackBar1")->position(), 0);
+    QCOMPARE(f.find<GradientSlider>("JvTrackBar1")->position(), 128);
+    QVERIFY(!f.find<QTimer>("Timer1")->isActive());
+    QVERIFY(!f.find<QTimer>("Timer2")->isActive());
+    QVERIFY(!f.find<GaugeCanvas>("Image2")->picture().isNull());
+
+    // The cache directory is there and holds no tone yet.
+    const QFileInfo sound(f.soundDir());
+    QVERIFY(sound.isDir());
+    QVERIFY(QDir(f.soundDir()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+
+    QTest::qWait(50);
+    QVERIFY(watcher.seen().isEmpty());
+}
+
+// The layout keeps the free-entry tab in front and the first model unpicked; the start-up
+// changes both by program, which must not look like a user's action.
+void TestMainWindow::startStateBeforeAndAfterShow() {
+    MainWindowFixture f(false);
+    auto* pages = f.find<PageControl>("PageControl1");
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet2"));
+    QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s); // layout text
+    QCOMPARE(f.form1->Wegstrecke, 0.0);
+
+    QSignalSpy tabSpy(pages, &PageControl::userChanged);
+    QSignalSpy pickSpy(f.find<ComboBox>("ComboBox1"), &ComboBox::picked);
+    ModalWatcher watcher;
+    showAndActivate(f);
+    QTest::qWait(20);
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet1"));
+    QCOMPARE(tabSpy.count(), 0);
+    QCOMPARE(pickSpy.count(), 0);
+    QVERIFY(watcher.seen().isEmpty());
+}
+
+// --- cache directory ---------------------------------------------------------------------
+
+void TestMainWindow::existingCacheDirectoryIsLeftAlone() {
+    MainWindowFixture f(false);
+    QVERIFY(QDir(f.programDir.path()).mkdir(u"Sound"_s));
+    QFile tone(f.soundDir() + u"/80.wav"_s);
+    QVERIFY(tone.open(QIODevice::WriteOnly));
+    tone.write("old tone");
+    tone.close();
+
+    ModalWatcher watcher;
+    showAndActivate(f);
+    QTest::qWait(50);
+    QVERIFY(watcher.seen().isEmpty());
+    QCOMPARE(QDir(f.soundDir()).entryList(QDir::Files), QStringList{u"80.wav"_s});
+    QVERIFY(tone.open(QIODevice::ReadOnly));
+    QCOMPARE(tone.readAll(), QByteArray("old tone"));
+    QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
+}
+
+void TestMainWindow::cacheDirectoryBlockedByFile() {
+    MainWindowFixture f(false);
+    QFile blocker(f.soundDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a directory");
+    blocker.close();
+
+    ModalWatcher watcher;
+    // The error box takes the activation, so wait for the window to be shown only.
+    f.form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form1.get()));
+    QTRY_COMPARE(watcher.seen().size(), 1);
+
+    const ModalWatcher::Seen box = watcher.seen().front();
+    QCOMPARE(box.className, u"QMessageBox"_s);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(f.soundDir()), qPrintable(box.text));
+    const QString reason = QString::fromLocal8Bit(std::generic_category().message(EEXIST).c_str());
+    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+
+    // The rest of the start-up went on: the window is whole.
+    QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
+    QCOMPARE(f.form1->Wegstrecke, 123.9);
+    QVERIFY(!f.find<GaugeCanvas>("Image2")->picture().isNull());
+    QCOMPARE(f.find<QLineEdit>("Edit3")->text(), u"204,00 cm"_s);
+    QCOMPARE(f.find<PageControl>("PageControl1")->currentWidget(), f.find<QWidget>("TabSheet1"));
+    QVERIFY(f.form1->isVisible());
+
+    // The file is what it was, and no second box follows.
+    QVERIFY(QFileInfo(f.soundDir()).isFile());
+    QVERIFY(blocker.open(QIODevice::ReadOnly));
+    QCOMPARE(blocker.readAll(), QByteArray("not a directory"));
+    QTest::qWait(50);
+    QCOMPARE(watcher.seen().size(), 1);
+}
+
+void TestMainWindow::cacheDirectoryNotWritable() {
+    if (::geteuid() == 0)
+        QSKIP("root may create directories in a read-only directory; run as a normal user");
+    MainWindowFixture f(false);
+    const QFile::Permissions readOnly =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser;
+    QVERIFY(QFile::setPermissions(f.programDir.path(), readOnly));
+    const auto restore = qScopeGuard([&] {
+        QFile::setPermissions(f.programDir.path(), readOnly | QFile::WriteOwner | QFile::WriteUser);
+    });
+
+    ModalWatcher watcher;
+    f.form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form1.get()));
+    QTRY_COMPARE(watcher.seen().size(), 1);
+    const ModalWatcher::Seen box = watcher.seen().front();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    const QString reason = QString::fromLocal8Bit(std::generic_category().message(EACCES).c_str());
+    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+    QVERIFY(!QFileInfo::exists(f.soundDir()));
+    QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
+    QVERIFY(!f.find<GaugeCanvas>("Image2")->picture().isNull());
+}
+
+// --- layout ----------------------------------------------------------------------------
+
+void TestMainWindow::layoutGeometry_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+
+    const auto row = [](const char* name, const char* parent, const char* kind, QRect r) {
+        QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromLatin1(kind) << r;
+    };
+    row("Label1", "Form1", "QLabel", {8, 8, 205, 25});
+    row("Label11", "Form1", "MouseLabel", {738, 17, 61, 16});
+    row("Tacho_Bild", "Form1", "GaugeCanvas", {181, 8, 250, 250});
+    row("GroupBox4", "Form1", "QGroupBox", {8, 40, 449, 217});
+    row("GroupBox3", "Form1", "QGroupBox", {8, 264, 449, 89});
+    row("GroupBox2", "Form1", "QGroupBox", {8, 360, 449, 105});
+    row("GroupBox5", "Form1", "QGroupBox", {464, 40, 337, 425});
+    row("StatusBar1", "Form1", "QStatusBar", {0, 471, 809, 19});
+
+    row("PageControl1", "GroupBox4", "PageControl", {12, 24, 425, 185});
+    row("ComboBox1", "TabSheet1", "ComboBox", {0, 0, 177, 23});
+    row("Image1", "TabSheet1", "QLabel", {0, 24, 174, 131});
+    row("Label3", "TabSheet1", "QLabel", {208, 32, 57, 14});
+    row("Edit1", "TabSheet1", "QLineEdit", {224, 48, 193, 21});
+    row("Edit2", "TabSheet1", "QLineEdit", {224, 88, 105, 21});
+    row("Edit3", "TabSheet1", "QLineEdit", {224, 128, 105, 21});
+    row("MaskEdit4", "TabSheet2", "MaskEdit", {8, 53, 49, 22});
+    row("Label32", "TabSheet2", "QLabel", {112, 39, 10, 44});
+    row("MaskEdit5", "TabSheet2", "MaskEdit", {136, 53, 49, 22});
+    row("Label33", "TabSheet2", "QLabel", {272, 37, 145, 14});
+    row("MaskEdit6", "TabSheet2", "MaskEdit", {272, 53, 49, 22});
+    row("Edit4", "TabSheet2", "QLineEdit", {72, 120, 105, 21});
+    row("Edit5", "TabSheet2", "QLineEdit", {264, 120, 105, 21});
+
+    row("MaskEdit1", "GroupBox3", "MaskEdit", {29, 40, 49, 22});
+    row("Label9", "GroupBox3", "QLabel", {133, 28, 10, 44});
+    row("MaskEdit2", "GroupBox3", "MaskEdit", {157, 40, 49, 22});
+    row("Label10", "GroupBox3", "QLabel", {293, 24, 145, 14});
+    row("MaskEdit3", "GroupBox3", "MaskEdit", {293, 40, 49, 22});
+
+    row("Bevel4", "GroupBox2", "QFrame", {8, 40, 137, 33});
+    row("Label12", "GroupBox2", "QLabel", {16, 45, 121, 22});
+    row("Bevel5", "GroupBox2", "QFrame", {156, 40, 137, 33});
+    row("Label45", "GroupBox2", "QLabel", {164, 45, 121, 22});
+    row("Label38", "GroupBox2", "QLabel", {289, 15, 90, 14});
+    row("Bevel6", "GroupBox2", "QFrame", {304, 40, 137, 33});
+    row("Label37", "GroupBox2", "QLabel", {312, 48, 121, 16});
+
+    row("JvLED1", "GroupBox5", "Led", {6, 14, 17, 17});
+    row("CheckBox1", "GroupBox5", "QCheckBox", {30, 14, 97, 17});
+    row("Image2", "GroupBox5", "GaugeCanvas", {13, 32, 250, 250});
+    row("Label7", "GroupBox5", "QLabel", {72, 111, 116, 17});
+    row("Label2", "GroupBox5", "QLabel", {96, 187, 85, 17});
+    row("JvXPButton12", "GroupBox5", "FlatButton", {67, 234, 51, 14});
+    row("JvXPButton13", "GroupBox5", "FlatButton", {160, 234, 51, 14});
+    row("Bevel3", "GroupBox5", "QFrame", {14, 296, 251, 50});
+    row("Label24", "GroupBox5", "QLabel", {13, 297, 252, 44});
+    row("Label27", "GroupBox5", "QLabel", {13, 347, 57, 14});
+    row("JvTrackBar1", "GroupBox5", "GradientSlider", {13, 356, 121, 25});
+    row("RadioButton1", "GroupBox5", "QRadioButton", {144, 352, 121, 17});
+    row("RadioButton2", "GroupBox5", "QRadioButton", {144, 368, 113, 17});
+    row("TrackBar1", "GroupBox5", "GradientSlider", {13, 391, 308, 24});
+    row("JvXPButton7", "GroupBox5", "FlatButton", {271, 32, 50, 25});
+    row("JvXPButton1", "GroupBox5", "FlatButton", {272, 64, 50, 25});
+    row("JvXPButton2", "GroupBox5", "FlatButton", {272, 96, 50, 25});
+    row("JvXPButton3", "GroupBox5", "FlatButton", {272, 128, 50, 25});
+    row("JvXPButton8", "GroupBox5", "FlatButton", {271, 160, 50, 25});
+    row("JvXPButton4", "GroupBox5", "FlatButton", {272, 192, 50, 25});
+    row("JvXPButton5", "GroupBox5", "FlatButton", {272, 224, 50, 25});
+    row("JvXPButton6", "GroupBox5", "FlatButton", {272, 256, 50, 25});
+    row("JvXPButton9", "GroupBox5", "FlatButton", {271, 288, 50, 25});
+    row("JvXPButton10", "GroupBox5", "FlatButton", {271, 320, 50, 25});
+    row("JvXPButton11", "GroupBox5", "FlatButton", {271, 352, 50, 25});
+}
+
+void TestMainWindow::layoutGeometry() {
+    QFETCH(QString, parent);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    MainWindowFixture f;
+    const QList<QWidget*> found =
+        f.form1->findChildren<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(found.size(), 1);
+    QWidget* w = found.front();
+    QVERIFY2(w->inherits(kind.toLatin1().constData()), w->metaObject()->className());
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(w->geometry(), geometry);
+}
+
+void TestMainWindow::autoSizedLabelsStandAtTheirPlaces_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QPoint>("place");
+    const auto row = [](const char* name, const char* parent, QPoint p) {
+        QTest::newRow(name) << QString::fromLatin1(parent) << p;
+    };
+    row("Label4", "TabSheet1", {208, 72});
+    row("Label5", "TabSheet1", {208, 112});
+    row("Label30", "TabSheet2", {8, 37});
+    row("Label31", "TabSheet2", {136, 37});
+    row("Label34", "TabSheet2", {56, 104});
+    row("Label35", "TabSheet2", {248, 104});
+    row("Label6", "GroupBox3", {29, 24});
+    row("Label8", "GroupBox3", {157, 24});
+    row("Label47", "GroupBox2", {8, 24});
+    row("Label48", "GroupBox2", {156, 24});
+    row("Label36", "GroupBox2", {304, 26});
+    row("Label25", "GroupBox2", {8, 77});
+    row("Label46", "GroupBox5", {14, 282});
+    row("Label29", "GroupBox5", {71, 347});
+    row("Label26", "GroupBox5", {13, 383});
+}
+
+void TestMainWindow::autoSizedLabelsStandAtTheirPlaces() {
+    QFETCH(QString, parent);
+    QFETCH(QPoint, place);
+    MainWindowFixture f;
+    auto* label = f.find<QLabel>(QTest::currentDataTag());
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget()->objectName(), parent);
+    QCOMPARE(label->pos(), place);
+    // Its text fits: a label that sizes itself never cuts its caption.
+    if (!label->text().isEmpty())
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+}
+
+void TestMainWindow::layoutTexts_data() {
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, const QString& text) { QTest::newRow(name) << text; };
+    row("Label1", u"K-Tacho kalibrieren"_s);
+    row("Label11", u"Anleitung"_s);
+    row("GroupBox4", u"K-Modell oder Reifengröße wählen"_s);
+    row("GroupBox3", u"Neuer Wunschreifen"_s);
+    row("GroupBox2", u"Faktor Tachoangleichung"_s);
+    row("GroupBox5", u"Tachojustierung"_s);
+    row("Label3", u"Hinterrad"_s);
+    row("Label4", u"Durchmesser"_s);
+    row("Label5", u"Abrollumfang"_s);
+    row("Label32", u"/"_s);
+    row("Label31", u"Reifen Höhe/Breite"_s);
+    row("Label33", u"Felgendurchmesser in Zoll"_s);
+    row("Label34", u"Durchmesser"_s);
+    row("Label35", u"Abrollumfang"_s);
+    row("Label9", u"/"_s);
+    row("Label8", u"Reifen Höhe/Breite"_s);
+    row("Label10", u"Felgendurchmesser in Zoll"_s);
+    row("Label47", u"Kilometer"_s);
+    row("Label48", u"Meilen"_s);
+    row("Label38", u"Momentane"_s);
+    row("Label36", u"Tachoabweichung"_s);
+    row("CheckBox1", u"Ausgabe aktiv"_s);
+    row("Label7", u"0 0 0 0 0 0"_s);
+    row("JvXPButton12", u"SET"_s);
+    row("JvXPButton13", u"RESET"_s);
+    row("Label46", u"Soll-Anzeige Tacho"_s);
+    row("Label27", u"Lautstärke"_s);
+    row("RadioButton1", u"Originalbereifung"_s);
+    row("Label26", u"Geschwindigkeit"_s);
+}
+
+void TestMainWindow::layoutTexts() {
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    auto* w = f.find<QWidget>(QTest::currentDataTag());
+    QVERIFY(w);
+    QCOMPARE(textOf(w), text);
+}
+
+void TestMainWindow::fonts_data() {
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QColor>("color");
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    const QColor maroon(128, 0, 0);
+    const auto row = [](const char* name, int px, bool bold, bool italic, QColor c) {
+        QTest::newRow(name) << px << bold << italic << c;
+    };
+    row("Label1", 21, true, false, kNavy);
+    row("Label11", 13, true, false, kNavy);
+    row("GroupBox4", 12, false, true, maroon);    // G
+    row("GroupBox5", 12, false, true, white);     // H
+    row("Label3", 11, false, true, kNavy);        // A
+    row("Label46", 11, false, true, white);       // B
+    row("JvXPButton1", 11, false, false, black);  // K
+    row("PageControl1", 12, false, false, kNavy); // N
+    row("MaskEdit1", 13, false, false, black);    // E
+    row("Label12", 19, true, false, black);       // F
+    row("Label9", 37, true, false, black);        // S
+    row("Label2", 13, true, false, black);        // M
+    row("Label37", 13, true, false, maroon);
+    row("Label25", 13, true, false, black);
+    row("Label24", 37, true, false, white);
+    row("CheckBox1", 12, false, false, white);
+}
+
+void TestMainWindow::fonts() {
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QColor, color);
+    MainWindowFixture f;
+    auto* w = f.find<QWidget>(QTest::currentDataTag());
+    QVERIFY(w);
+    const QFont font = w->font();
+    QCOMPARE(font.pixelSize(), pixelSize);
+    QCOMPARE(font.bold(), bold);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(QFontInfo(font).family(), u"Liberation Sans"_s);
+    QCOMPARE(w->palette().color(w->foregroundRole()), color);
+}
+
+void TestMainWindow::windowIsFixed() {
+    MainWindowFixture f;
+    QCOMPARE(f.form1->objectName(), u"Form1"_s);
+    QCOMPARE(f.form1->windowTitle(), u"Mirelda V1.3"_s);
+    QCOMPARE(f.form1->size(), QSize(809, 490));
+    QCOMPARE(f.form1->minimumSize(), QSize(809, 490));
+    QCOMPARE(f.form1->maximumSize(), QSize(809, 490));
+    const Qt::WindowFlags flags = f.form1->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(f.find<QWidget>("Tacho_Bild")->isHidden());
+
+    auto* credit = f.find<QStatusBar>("StatusBar1")->findChild<QLabel*>();
+    QVERIFY(credit);
+    QVERIFY2(credit->text().startsWith(u"Berechnung Tachoangleichung"_s),
+             qPrintable(credit->text()));
+    QCOMPARE(credit->width(), 650);
+}
+
+void TestMainWindow::presetButtons_data() {
+    QTest::addColumn<int>("speed");
+    for (const auto& [name, speed] :
+         std::initializer_list<std::pair<const char*, int>>{{"JvXPButton7", 25},
+                                                            {"JvXPButton1", 30},
+                                                            {"JvXPButton2", 50},
+                                                            {"JvXPButton3", 70},
+                                                            {"JvXPButton8", 90},
+                                                            {"JvXPButton4", 100},
+                                                            {"JvXPButton5", 130},
+                                                            {"JvXPButton6", 150},
+                                                            {"JvXPButton9", 180},
+                                                            {"JvXPButton10", 200},
+                                                            {"JvXPButton11", 240}}) {
+        QTest::newRow(name) << speed;
+    }
+}
+
+void TestMainWindow::presetButtons() {
+    QFETCH(int, speed);
+    MainWindowFixture f;
+    auto* button = f.find<FlatButton>(QTest::currentDataTag());
+    QVERIFY(button);
+    QCOMPARE(button->text(), QString::number(speed));
+    QCOMPARE(button->tag(), speed);
+    QVERIFY(button->isFlat());
+}
+
+void TestMainWindow::hints_data() {
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("JvXPButton12") << u"Setze Tageskilometerzähler auf wahlfreie Anzeige"_s;
+    QTest::newRow("JvXPButton13") << u"Tageskilometerzähler auf \"0\" stellen"_s;
+    QTest::newRow("JvTrackBar1") << u"Lautstärke LINE-OUT"_s;
+    QTest::newRow("TrackBar1") << u"Frei Auswahl der Geschwindigkeit"_s;
+    for (int i = 1; i <= 11; ++i) {
+        const QByteArray name = "JvXPButton" + QByteArray::number(i);
+        QTest::newRow(name.constData()) << u"Voreingestellte Geschwindigkeit auswählen"_s;
+    }
+}
+
+void TestMainWindow::hints() {
+    QFETCH(QString, hint);
+    MainWindowFixture f;
+    auto* w = f.find<QWidget>(QTest::currentDataTag());
+    QVERIFY(w);
+    QCOMPARE(w->toolTip(), hint);
+}
+
+void TestMainWindow::sliders() {
+    MainWindowFixture f;
+    auto* volume = f.find<GradientSlider>("JvTrackBar1");
+    auto* speed = f.find<GradientSlider>("TrackBar1");
+    QCOMPARE(volume->minimum(), 0);
+    QCOMPARE(volume->maximum(), 255);
+    QCOMPARE(volume->position(), 128);
+    QCOMPARE(volume->gradientColor(), kNavy);
+    QCOMPARE(speed->minimum(), 0);
+    QCOMPARE(speed->maximum(), 240);
+    QCOMPARE(speed->position(), 0);
+    QCOMPARE(speed->gradientColor(), QColor(Qt::red));
+    QCOMPARE(volume->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(speed->focusPolicy(), Qt::NoFocus);
+}
+
+// --- handlers of the layout ------------------------------------------------------------------
+
+void TestMainWindow::tabChangeMovesFocusAndKeepsDisplays() {
+    MainWindowFixture f(false);
+    ModalWatcher watcher;
+    showAndActivate(f);
+    auto* pages = f.find<PageControl>("PageControl1");
+    auto* combo = f.find<ComboBox>("ComboBox1");
+    auto* reference = f.find<MaskEdit>("MaskEdit4");
+    // A comparison on the screen, so that a recomputation on the other tab would show.
+    user::typeSize(f.find<MaskEdit>("MaskEdit1"), u"170"_s);
+    user::typeSize(f.find<MaskEdit>("MaskEdit2"), u"60"_s);
+    user::typeSize(f.find<MaskEdit>("MaskEdit3"), u"17"_s);
+    QCOMPARE(f.find<QLabel>("Label12")->text(), u"1:0,9789"_s);
+    const QStringList before = displays(f);
+
+    user::clickTab(pages, 1);
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet2"));
+    QTRY_VERIFY(reference->hasFocus());
+    QCOMPARE(displays(f), before);
+
+    user::clickTab(pages, 0);
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet1"));
+    QTRY_VERIFY(combo->hasFocus());
+    QCOMPARE(displays(f), before);
+
+    // The keyboard's way to the other tab counts as the user's too.
+    QTest::keyClick(combo, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet2"));
+    QTRY_VERIFY(reference->hasFocus());
+    QTest::keyClick(reference, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet1"));
+    QTRY_VERIFY(combo->hasFocus());
+    QCOMPARE(displays(f), before);
+    QVERIFY(watcher.seen().isEmpty());
+}
+
+void TestMainWindow::tabIntoSizeFieldSelectsAll_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    const auto row = [](const char* field, int tab, const char* from, Qt::Key key) {
+        QTest::newRow(field) << tab << QString::fromLatin1(from) << int(key);
+    };
+    row("MaskEdit1", 0, "MaskEdit2", Qt::Key_Backtab);
+    row("MaskEdit2", 0, "MaskEdit1", Qt::Key_Tab);
+    row("MaskEdit3", 0, "MaskEdit2", Qt::Key_Tab);
+    row("MaskEdit4", 1, "MaskEdit5", Qt::Key_Backtab);
+    row("MaskEdit5", 1, "MaskEdit4", Qt::Key_Tab);
+    row("MaskEdit6", 1, "MaskEdit5", Qt::Key_Tab);
+}
+
+void TestMainWindow::tabIntoSizeFieldSelectsAll() {
+    QFETCH(int, tab);
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    MainWindowFixture f(false);
+    ModalWatcher watcher;
+    showAndActivate(f);
+    user::clickTab(f.find<PageControl>("PageControl1"), tab);
+    auto* field = f.find<MaskEdit>(QTest::currentDataTag());
+    auto* start = f.find<MaskEdit>(from.toLatin1().constData());
+    // Something other than the start text, typed by hand.
+    user::typeSize(field, u"1 7"_s);
+    QCOMPARE(field->maskText(), u"1 7"_s);
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    QTRY_VERIFY(start->hasFocus());
+    QTest::qWait(0);
+
+    QTest::keyClick(start, Qt::Key(key),
+                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QTRY_VERIFY(field->hasFocus());
+    QTRY_COMPARE(field->selectedText().size(), 3);
+    QCOMPARE(field->selectionStart(), 0);
+    // Typing now replaces the whole text.
+    QTest::keyClicks(field, u"9"_s);
+    QCOMPARE(field->maskText(), u"9  "_s);
+}
+
+void TestMainWindow::clickIntoFirstWishedFieldSelectsAll() {
+    MainWindowFixture f(false);
+    ModalWatcher watcher;
+    showAndActivate(f);
+    auto* field = f.find<MaskEdit>("MaskEdit1");
+    QTRY_VERIFY(f.find<ComboBox>("ComboBox1")->hasFocus());
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 5, field->height() / 2));
+    QTRY_VERIFY(field->hasFocus());
+    QTRY_COMPARE(field->selectedText().size(), 3);
+    QCOMPARE(field->selectionStart(), 0);
+    QTest::keyClicks(field, u"12"_s);
+    QCOMPARE(field->maskText(), u"12 "_s);
+}
+
+void TestMainWindow::anleitungHoverColours() {
+    MainWindowFixture f(false);
+    ModalWatcher watcher;
+    showAndActivate(f);
+    auto* link = f.find<MouseLabel>("Label11");
+    const auto colour = [link] { return link->palette().color(QPalette::WindowText); };
+    QCOMPARE(colour(), kNavy);
+
+    QTest::mouseMove(f.form1.get(), QPoint(400, 250));
+    QTest::mouseMove(link, link->rect().center());
+    QTRY_COMPARE(colour(), QColor(0, 0, 255));
+    QTest::mouseMove(link, link->rect().center() + QPoint(3, 0));
+    QCOMPARE(colour(), QColor(0, 0, 255));
+
+    QTest::mouseMove(f.form1.get(), QPoint(400, 250));
+    QTRY_COMPARE(colour(), kNavy);
+    QVERIFY(watcher.seen().isEmpty());
+}
+
+// --- instructions ---------------------------------------------------------------------------
+
+void TestMainWindow::anleitungOpensInstructionsModally() {
+    MainWindowFixture f(false);
+    ModalWatcher watcher;
+    showAndActivate(f);
+    auto* link = f.find<MouseLabel>("Label11");
+    const QStringList before = displays(f);
+
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(watcher.seen().size(), 1); // the click returns once the window is closed
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QCOMPARE(watcher.seen().size(), 2);
+
+    for (const ModalWatcher::Seen& seen : watcher.seen()) {
+        QCOMPARE(seen.widget.data(), static_cast<QWidget*>(f.form3.get()));
+        QCOMPARE(seen.objectName, u"Form3"_s);
+        QCOMPARE(seen.title, u"Anleitung"_s);
+        QVERIFY(seen.modal);
+    }
+    QVERIFY(!f.form3->isVisible());
+    QCOMPARE(f.form3->size(), QSize(681, 237));
+    QCOMPARE(f.form3->minimumSize(), f.form3->maximumSize());
+    QCOMPARE(displays(f), before);
+}
+
+void TestMainWindow::instructionsLink() {
+    MainWindowFixture f(false);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"https"_s, &catcher, "open");
+    QDesktopServices::setUrlHandler(u"http"_s, &catcher, "open");
+    const auto unset = qScopeGuard([] {
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+    });
+
+    struct Observed {
+        QList<QList<QVariant>> clicks;
+        qsizetype urlsAfterLink = -1;
+        qsizetype urlsAfterText = -1;
+        bool openAfterLink = false;
+        int linkAtText = 0;
+    } seen;
+
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* label = dialog->findChild<LinkLabel*>(u"JvLinkLabel1"_s);
+        if (!label) {
+            ModalWatcher::close(dialog);
+            return;
+        }
+        QSignalSpy clicks(label, &LinkLabel::linkClicked);
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->linkRect(0).center());
+        seen.urlsAfterLink = catcher.urls.size();
+        seen.openAfterLink = dialog->isVisible();
+        // The first heading: text, no link.
+        const QPoint text(10, 5);
+        seen.linkAtText = label->linkAt(text);
+        QTest::mouseClick(label, Qt::LeftButton, {}, text);
+        seen.urlsAfterText = catcher.urls.size();
+        seen.clicks = clicks;
+        ModalWatcher::close(dialog);
+    });
+    showAndActivate(f);
+    auto* anleitung = f.find<MouseLabel>("Label11");
+    QTest::mouseClick(anleitung, Qt::LeftButton, {}, anleitung->rect().center());
+
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(seen.clicks.size(), 1);
+    QCOMPARE(seen.clicks.front().at(0).toInt(), 0);
+    QCOMPARE(seen.clicks.front().at(1).toString(), u"Wendholm Elektronik"_s);
+    QCOMPARE(seen.clicks.front().at(2).toString(), QString());
+    QCOMPARE(seen.urlsAfterLink, 1);
+    QVERIFY(seen.openAfterLink);
+    QCOMPARE(seen.linkAtText, -1);
+    QCOMPARE(seen.urlsAfterText, 1);
+    QCOMPARE(catcher.urls.front(), QUrl(TForm3::webAddress()));
+    QVERIFY(catcher.urls.front().isValid());
+}
+
+void TestMainWindow::instructionsText() {
+    MainWindowFixture f(false);
+    auto* label = f.form3->findChild<LinkLabel*>(u"JvLinkLabel1"_s);
+    QVERIFY(label);
+    QCOMPARE(label->pos(), QPoint(32, 32));
+    QCOMPARE(label->width(), 641);
+    QCOMPARE(label->linkCount(), 1);
+
+    // Breaks come from <br> only; the stored CR LF leave no trace.
+    const QString expected =
+        u"1) Sie haben original Bereifung:\n"
+        u"   *  Wählen Sie ihr Motorrad in der Auswahlbox aus.\n"
+        u"\n"
+        u"2) Sie haben geänderte Bereifung/Felgen auf Ihrem Motorrad\n"
+        u"   *  Geben Sie die geänderten Größen in die Felder ein\n"
+        u"\n"
+        u"Verbinden Sie den Line-Out Ausgang des Laptop/PC mit dem Tachosensor Stecker unter "
+        u"der rechten Seitenabdeckung (zweipoliger Verbinder)\n"
+        u"Tonausgabe einschalten (Ausgabe aktiv)\n"
+        u"Stellen Sie den Einsteller für die Ausgangslautstärke so ein, dass der Tacho eine "
+        u"Geschwindigkeit anzeigt.\n"
+        u"Sie können nun verschiedene Geschwindigkeiten vorgeben und den Tacho darauf angleichen. "
+        u"Der Einsteller für den Tacho befindet sich im Tachogehäuse. \n"
+        u"\n"
+        u"Besuchen Sie uns im Internet Wendholm Elektronik"_s;
+    const QString plain = label->plainText();
+    QCOMPARE(plain, expected);
+
+    const auto boldSpan = [&](const QString& part) {
+        const qsizetype at = plain.indexOf(part);
+        if (at < 0)
+            return false;
+        for (qsizetype i = at; i < at + part.size(); ++i) {
+            if (!label->isBoldAt(int(i)))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(boldSpan(u"1) Sie haben original Bereifung:"_s));
+    QVERIFY(boldSpan(u"2) Sie haben geänderte Bereifung/Felgen auf Ihrem Motorrad"_s));
+    QVERIFY(boldSpan(u"Ausgabe aktiv"_s));
+    QVERIFY(!label->isBoldAt(int(plain.indexOf(u"Tonausgabe"_s))));
+    QVERIFY(!label->isBoldAt(int(plain.indexOf(u"(Ausgabe"_s))));
+    QVERIFY(!label->isBoldAt(int(plain.indexOf(u"Wählen"_s))));
+    QVERIFY(!label->isBoldAt(int(plain.indexOf(u"Wendholm"_s))));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

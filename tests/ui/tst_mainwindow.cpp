@@ -697,6 +697,8 @@ void TestMainWindow::anleitungHoverColours() {
     auto* link = f.find<MouseLabel>("Label11");
     const auto colour = [link] { return link->palette().color(QPalette::WindowText); };
     QCOMPARE(colour(), kNavy);
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
 
     QTest::mouseMove(f.form1.get(), QPoint(400, 250));
     QTest::mouseMove(link, link->rect().center());
@@ -732,6 +734,9 @@ void TestMainWindow::anleitungOpensInstructionsModally() {
     QVERIFY(!f.form3->isVisible());
     QCOMPARE(f.form3->size(), QSize(681, 237));
     QCOMPARE(f.form3->minimumSize(), f.form3->maximumSize());
+    QVERIFY(!(f.form3->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(f.form3->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(f.form3->font().pixelSize(), 11);
     QCOMPARE(displays(f), before);
 }
 

@@ -492,7 +492,9 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 bool TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude) {
     const QString path = tone::toneFilePath(programDir_, Frequency);
-    if (QFileInfo::exists(path))
+    // Any file of that name counts as the tone, whatever it holds; a directory does not,
+    // so writing over it fails and is reported instead of playing nothing.
+    if (const QFileInfo existing(path); existing.exists() && !existing.isDir())
         return true;
     if (tone::frequencyTooHigh(Frequency)) {
         QMessageBox::warning(this, QString(), tone::tooHighMessage(Frequency));

@@ -1,0 +1,163 @@
+#pragma once
+
+// Small probes for the output-control and trip-meter tests: a counter of how often
+// the player read a tone file, a catcher for modal boxes, and helpers that act on
+// the gauge panel as a user does.
+
+#include "platform/GradientSlider.h"
+#include "ui/main/GaugeCanvas.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QHash>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <utility>
+
+// Counts how often each tone file was opened for reading and closed again: the player
+// reads the whole file on every play and nothing else reads it, so this is the number
+// of plays. Opens and closes alternate in the kernel queue, so repeated plays are not
+// merged into one event.
+class PlayCounter {
+public:
+    explicit PlayCounter(const QString& dir)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (m_fd >= 0)
+            m_wd = inotify_add_watch(m_fd, QFile::encodeName(dir).constData(),
+                                     IN_OPEN | IN_CLOSE_NOWRITE);
+    }
+    ~PlayCounter() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PlayCounter(const PlayCounter&) = delete;
+    PlayCounter& operator=(const PlayCounter&) = delete;
+
+    bool isValid() const { return m_fd >= 0 && m_wd >= 0; }
+
+    int plays(int frequency) {
+        drain();
+        return m_closed.value(QString::number(frequency) + QStringLiteral(".wav"));
+    }
+
+private:
+    void drain() {
+        alignas(inotify_event) std::array<char, 4096> buffer{};
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+                if ((event->mask & IN_CLOSE_NOWRITE) && event->len > 0)
+                    ++m_closed[QFile::decodeName(event->name)];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    int m_fd = -1;
+    int m_wd = -1;
+    QHash<QString, int> m_closed;
+};
+
+// Answers every message box that comes up with its OK button and keeps what it said.
+// Boxes opened inside a box (a timer firing while the first is open) are answered too.
+class ModalCatcher {
+public:
+    struct Box {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+
+    ModalCatcher() {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { answer(); });
+        m_poll.start();
+    }
+
+    const QList<Box>& boxes() const { return m_boxes; }
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_answering)
+            return;
+        m_answering = box;
+        m_boxes.append({box->icon(), box->text()});
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            box->done(QMessageBox::Ok);
+        m_answering = nullptr;
+    }
+
+    QTimer m_poll;
+    QList<Box> m_boxes;
+    QPointer<QMessageBox> m_answering;
+};
+
+// Runs `action` on the next modal dialog once it is up, then makes sure it is closed
+// even when a check inside `action` failed, so the test never hangs in exec().
+inline void onNextModalDialog(std::function<void(QDialog*)> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, action = std::move(action)] {
+        // Acting before the dialog's window is active would miss its keyboard focus.
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) {
+            if (++*tries > 1000) // ten seconds without a dialog: give up
+                poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        action(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start();
+}
+
+inline bool isRed(QColor c) {
+    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+}
+
+// A red pixel at the needle's end for this speed (or right beside it).
+inline bool needleEndsAt(const GaugeCanvas* gauge, int speed) {
+    const QImage& picture = gauge->picture();
+    const qreal dpr = picture.devicePixelRatio();
+    const QPoint end = needleGeometry(speed).end;
+    const QPoint at(int(std::lround(end.x() * dpr)), int(std::lround(end.y() * dpr)));
+    const int half = int(std::ceil(dpr));
+    for (int y = at.y() - half; y <= at.y() + half; ++y)
+        for (int x = at.x() - half; x <= at.x() + half; ++x)
+            if (picture.valid(x, y) && isRed(picture.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+// The x coordinate inside the slider that a press turns into `value`; the slider maps
+// its track, inside a two-pixel frame, linearly onto its range.
+inline int sliderX(const GradientSlider* slider, int value) {
+    constexpr int kBorder = 2;
+    const int track = slider->width() - 2 * kBorder;
+    const double fraction =
+        double(value - slider->minimum()) / (slider->maximum() - slider->minimum());
+    return kBorder + int(std::lround(fraction * (track - 1)));
+}
+
+inline QPoint sliderPoint(const GradientSlider* slider, int value) {
+    return {sliderX(slider, value), slider->height() / 2};
+}

@@ -1,0 +1,772 @@
+// The output control of the gauge panel, driven as a user drives it: the switch, the
+// speed slider, the presets, the tyre choice and the volume slider, checked on the LED,
+// the labels, the needle, the timers, the player and the tone files on disk.
+
+#include "MainWindowFixture.h"
+#include "OutputProbe.h"
+
+#include "platform/FlatButton.h"
+#include "platform/GradientSlider.h"
+#include "platform/Led.h"
+#include "platform/MaskEdit.h"
+#include "platform/PageControl.h"
+#include "platform/SoundControl.h"
+#include "platform/WavePlayer.h"
+#include "signal/OutputRules.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kToneFileSize = 11071; // one second of 8-bit mono at 11025 Hz plus header
+constexpr int kSettle = 5000;           // ms; generous, the tests run under sanitizers
+
+// The main window with handles on what the output control touches.
+struct Panel : MainWindowFixture {
+    Panel()
+        : timer1(find<QTimer>("Timer1"))
+        , timer2(find<QTimer>("Timer2"))
+        , plays(soundDir()) {}
+
+    TForm1& w() const { return *form1; }
+
+    QString tonePath(int frequency) const {
+        return QDir(soundDir()).filePath(QString::number(frequency) + u".wav"_s);
+    }
+
+    FlatButton* preset(int speed) const {
+        for (FlatButton* b : form1->findChildren<FlatButton*>()) {
+            if (b->objectName().startsWith(u"JvXPButton"_s) && b->tag() == speed &&
+                b->text() == QString::number(speed))
+                return b;
+        }
+        return nullptr;
+    }
+
+    void clickPreset(int speed) const { QTest::mouseClick(preset(speed), Qt::LeftButton); }
+    void clickSwitch() const { QTest::mouseClick(form1->CheckBox1, Qt::LeftButton); }
+    // On the indicator: a radio button without caption has no other place to click.
+    static void clickRadio(QRadioButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+    void clickSpeed(int speed) const {
+        QTest::mouseClick(form1->TrackBar1, Qt::LeftButton, {},
+                          sliderPoint(form1->TrackBar1, speed));
+    }
+
+    // The delayed restart armed by a slider change has run.
+    bool restartDone() const {
+        return QTest::qWaitFor([this] { return !timer1->isActive(); }, kSettle);
+    }
+
+    bool isOn() const {
+        return form1->CheckBox1->isChecked() && form1->JvLED1->status() && timer2->isActive();
+    }
+    bool isOff() const {
+        return !form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
+               !form1->JvWavePlayer1->isPlaying() && !form1->JvWavePlayer1->loop();
+    }
+    // The player loops the tone file of `frequency`; it only sounds with an audio output.
+    bool loops(int frequency) const {
+        const WavePlayer* player = form1->JvWavePlayer1;
+        const bool sounding = !form1->JvSoundControl1->hasDevice() || player->isPlaying();
+        return player->fileName() == tonePath(frequency) && player->loop() && sounding;
+    }
+
+    QStringList toneFiles() const {
+        return QDir(soundDir())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    // The wished tyre, and on the free-entry tab the reference, as if typed; a key
+    // released in the last field makes the window compare them.
+    void enterTyres(const QString& wished, const QString& reference = {}) const {
+        const QStringList w = wished.split(u'/');
+        form1->MaskEdit1->setMaskText(w.at(0));
+        form1->MaskEdit2->setMaskText(w.at(1));
+        form1->MaskEdit3->setMaskText(w.at(2));
+        if (!reference.isEmpty()) {
+            const QStringList r = reference.split(u'/');
+            form1->PageControl1->setCurrentIndex(1);
+            form1->MaskEdit4->setMaskText(r.at(0));
+            form1->MaskEdit5->setMaskText(r.at(1));
+            form1->MaskEdit6->setMaskText(r.at(2));
+        }
+        QTest::keyClick(form1->MaskEdit3, Qt::Key_End);
+    }
+
+    // Switches the output on at a preset speed and waits out the delayed restart.
+    bool runAt(int speed) const {
+        clickPreset(speed);
+        return restartDone() && isOn();
+    }
+
+    QTimer* timer1;
+    QTimer* timer2;
+    mutable PlayCounter plays;
+};
+
+} // namespace
+
+class TestOutput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void startsOff();
+    void presetWhileOff_data();
+    void presetWhileOff();
+    void presetWhileOn();
+    void presetAtPresentSpeed_data();
+    void presetAtPresentSpeed();
+
+    void sliderStartsOutputAfterDelay_data();
+    void sliderStartsOutputAfterDelay();
+    void sliderDragRestartsAfterFirstChange();
+    void sliderToStandstillStopsWhenTimerFires_data();
+    void sliderToStandstillStopsWhenTimerFires();
+    void switchSpringsBackWithoutSpeed_data();
+    void switchSpringsBackWithoutSpeed();
+    void switchOffDuringPendingRestartComesBackOn();
+
+    void wishedTyreTone_data();
+    void wishedTyreTone();
+    void radioChangeRestartsRunningOutput();
+    void radioChangeWhileOffLeavesNeedleAtZero();
+    void wishedTyreWithoutCaptionFallsBack_data();
+    void wishedTyreWithoutCaptionFallsBack();
+    void wishedTyreWithoutFactorStopsOutput();
+    void tyreEditRestartsRunningOutput_data();
+    void tyreEditRestartsRunningOutput();
+
+    void volume_data();
+    void volume();
+
+    void refusedFrequencySwitchesOff_data();
+    void refusedFrequencySwitchesOff();
+    void unwritableToneFileSwitchesOff_data();
+    void unwritableToneFileSwitchesOff();
+};
+
+void TestOutput::initTestCase() {
+    Panel panel;
+    QVERIFY2(panel.plays.isValid(), "inotify watch on the cache directory");
+}
+
+void TestOutput::startsOff() {
+    Panel p;
+    QVERIFY(p.isOff());
+    QVERIFY(!p.timer1->isActive());
+    QCOMPARE(p.w().Label24->text(), u"0  km/h"_s);
+    QCOMPARE(p.w().Label29->text(), u"50 %"_s);
+    QVERIFY(p.w().RadioButton1->isChecked());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QVERIFY(p.toneFiles().isEmpty());
+}
+
+void TestOutput::presetWhileOff_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("frequency");
+    const std::pair<int, int> presets[] = {{30, 24},   {50, 40},   {70, 56},  {100, 80},
+                                           {130, 104}, {150, 120}, {25, 20},  {90, 72},
+                                           {180, 144}, {200, 160}, {240, 192}};
+    for (const auto& [speed, frequency] : presets)
+        QTest::addRow("%d km/h", speed) << speed << frequency;
+}
+
+void TestOutput::presetWhileOff() {
+    QFETCH(int, speed);
+    QFETCH(int, frequency);
+    Panel p;
+    QVERIFY(p.preset(speed));
+    QCOMPARE(p.preset(speed)->toolTip(), u"Voreingestellte Geschwindigkeit auswählen"_s);
+
+    p.clickPreset(speed);
+    QCOMPARE(p.w().TrackBar1->position(), speed);
+    QCOMPARE(p.w().Label24->text(), u"%1 km/h"_s.arg(speed));
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(frequency));
+    QCOMPARE(QFileInfo(p.tonePath(frequency)).size(), kToneFileSize);
+    QCOMPARE(p.toneFiles(), QStringList{u"%1.wav"_s.arg(frequency)});
+    QCOMPARE(p.w().WegInkrement, speed / 7200.0);
+    QVERIFY(needleEndsAt(p.w().Image2, speed));
+    QVERIFY(!needleEndsAt(p.w().Image2, 0));
+    // Started by the switch taking the check, then once more by the button itself.
+    QCOMPARE(p.plays.plays(frequency), 2);
+    QVERIFY(p.timer1->isActive());
+
+    // The slider moved, so the restart follows half a second later.
+    QVERIFY(p.restartDone());
+    QCOMPARE(p.plays.plays(frequency), 3);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(frequency));
+    QVERIFY(needleEndsAt(p.w().Image2, speed));
+}
+
+void TestOutput::presetWhileOn() {
+    Panel p;
+    QVERIFY(p.runAt(30));
+    QCOMPARE(p.plays.plays(24), 3);
+
+    p.clickPreset(240);
+    QCOMPARE(p.plays.plays(192), 1); // the switch is on already: no start through it
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(192));
+    QCOMPARE(p.w().Label24->text(), u"240 km/h"_s);
+    QVERIFY(needleEndsAt(p.w().Image2, 240));
+    QVERIFY(p.timer1->isActive());
+
+    QVERIFY(p.restartDone());
+    QCOMPARE(p.plays.plays(192), 2);
+    QCOMPARE(p.plays.plays(24), 3);
+    QCOMPARE(p.w().WegInkrement, 240 / 7200.0);
+    QVERIFY(p.loops(192));
+}
+
+void TestOutput::presetAtPresentSpeed_data() {
+    QTest::addColumn<bool>("switchedOff");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("output off") << true << 2;
+    QTest::newRow("output on") << false << 1;
+}
+
+void TestOutput::presetAtPresentSpeed() {
+    QFETCH(bool, switchedOff);
+    QFETCH(int, starts);
+    Panel p;
+    QVERIFY(p.runAt(30));
+    if (switchedOff) {
+        p.clickSwitch();
+        QVERIFY(p.isOff());
+    }
+    const int before = p.plays.plays(24);
+
+    p.clickPreset(30);
+    QCOMPARE(p.plays.plays(24), before + starts);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(24));
+    QVERIFY(needleEndsAt(p.w().Image2, 30));
+    QVERIFY(!p.timer1->isActive()); // the slider did not move: no delayed restart
+
+    QTest::qWait(700);
+    QCOMPARE(p.plays.plays(24), before + starts);
+    QVERIFY(p.isOn());
+}
+
+void TestOutput::sliderStartsOutputAfterDelay_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("frequency");
+    QTest::newRow("2 km/h plays 1 Hz") << 2 << 1;
+    QTest::newRow("7 km/h") << 7 << 5;
+    QTest::newRow("120 km/h") << 120 << 96;
+    QTest::newRow("239 km/h") << 239 << 191;
+    QTest::newRow("240 km/h") << 240 << 192;
+}
+
+void TestOutput::sliderStartsOutputAfterDelay() {
+    QFETCH(int, speed);
+    QFETCH(int, frequency);
+    Panel p;
+    p.clickSpeed(speed);
+    QCOMPARE(p.w().TrackBar1->position(), speed);
+    QCOMPARE(p.w().Label24->text(), u"%1 km/h"_s.arg(speed));
+    QVERIFY(needleEndsAt(p.w().Image2, speed));
+    // The slider alone does not touch the output.
+    QVERIFY(p.isOff());
+    QVERIFY(p.toneFiles().isEmpty());
+    QVERIFY(p.timer1->isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
+    QVERIFY(!p.timer1->isActive());
+    QVERIFY(p.loops(frequency));
+    QCOMPARE(p.toneFiles(), QStringList{u"%1.wav"_s.arg(frequency)});
+    // The timer forces the switch on, which starts once, then starts again itself.
+    QCOMPARE(p.plays.plays(frequency), 2);
+    QCOMPARE(p.w().WegInkrement, speed / 7200.0);
+    QVERIFY(needleEndsAt(p.w().Image2, speed));
+}
+
+void TestOutput::sliderDragRestartsAfterFirstChange() {
+    Panel p;
+    QVERIFY(p.runAt(30));
+    GradientSlider* slider = p.w().TrackBar1;
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderPoint(slider, 100));
+    QElapsedTimer sinceFirstChange;
+    sinceFirstChange.start();
+    QCOMPARE(slider->position(), 100);
+    QCOMPARE(p.w().Label24->text(), u"100 km/h"_s);
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
+    QVERIFY(p.timer1->isActive());
+    // Still the old tone until the delayed restart.
+    QVERIFY(p.loops(24));
+    QCOMPARE(p.w().WegInkrement, 30 / 7200.0);
+
+    QTest::qWait(200);
+    QTest::mouseMove(slider, sliderPoint(slider, 150));
+    QCOMPARE(slider->position(), 150);
+    QCOMPARE(p.w().Label24->text(), u"150 km/h"_s);
+    QVERIFY(needleEndsAt(p.w().Image2, 150));
+    QVERIFY(!needleEndsAt(p.w().Image2, 100));
+    if (sinceFirstChange.elapsed() < 400) {
+        // A later change leaves the countdown of the first one running.
+        QVERIFY(p.timer1->isActive());
+        QVERIFY2(p.timer1->remainingTime() < 400,
+                 qPrintable(QString::number(p.timer1->remainingTime())));
+        QVERIFY(p.loops(24));
+    }
+
+    // The restart takes the position of its moment; 100 km/h was never played.
+    QTRY_COMPARE_WITH_TIMEOUT(p.plays.plays(120), 1, kSettle);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(120));
+    QCOMPARE(p.w().WegInkrement, 150 / 7200.0);
+    QVERIFY(needleEndsAt(p.w().Image2, 150));
+    if (sinceFirstChange.elapsed() < 400)
+        QCOMPARE(p.plays.plays(80), 0);
+
+    // Dragging on arms the next restart.
+    QTest::mouseMove(slider, sliderPoint(slider, 200));
+    QCOMPARE(p.w().Label24->text(), u"200 km/h"_s);
+    QVERIFY(p.timer1->isActive());
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderPoint(slider, 200));
+    QTRY_COMPARE_WITH_TIMEOUT(p.plays.plays(160), 1, kSettle);
+    QVERIFY(p.loops(160));
+    QVERIFY(p.isOn());
+    QTest::qWait(700);
+    QCOMPARE(p.plays.plays(160), 1); // the release at the same place changed nothing
+}
+
+void TestOutput::sliderToStandstillStopsWhenTimerFires_data() {
+    QTest::addColumn<int>("speed");
+    QTest::newRow("0 km/h") << 0;
+    QTest::newRow("1 km/h gives 0 Hz") << 1;
+}
+
+void TestOutput::sliderToStandstillStopsWhenTimerFires() {
+    QFETCH(int, speed);
+    Panel p;
+    QVERIFY(p.runAt(30));
+
+    p.clickSpeed(speed);
+    QCOMPARE(p.w().TrackBar1->position(), speed);
+    QCOMPARE(p.w().Label24->text(), u"%1 km/h"_s.arg(speed)); // one blank now
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    // The tone goes on until the delayed restart finds nothing to play.
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(24));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!p.w().CheckBox1->isChecked(), kSettle);
+    QVERIFY(p.isOff());
+    QVERIFY(!p.timer1->isActive());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QVERIFY(!needleEndsAt(p.w().Image2, 30));
+    QCOMPARE(p.toneFiles(), QStringList{u"24.wav"_s});
+    QTest::qWait(700);
+    QVERIFY(p.isOff());
+}
+
+void TestOutput::switchSpringsBackWithoutSpeed_data() {
+    QTest::addColumn<int>("speed");
+    QTest::newRow("0 km/h") << 0;
+    QTest::newRow("1 km/h") << 1;
+}
+
+void TestOutput::switchSpringsBackWithoutSpeed() {
+    QFETCH(int, speed);
+    Panel p;
+    if (speed > 0) {
+        p.clickSpeed(speed);
+        QVERIFY(p.restartDone());
+        QVERIFY(p.isOff());
+    }
+
+    p.clickSwitch();
+    QVERIFY(p.isOff());
+    QVERIFY(!p.timer1->isActive());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QVERIFY(p.toneFiles().isEmpty());
+
+    // And it stays so: nothing pending.
+    QTest::qWait(600);
+    QVERIFY(p.isOff());
+}
+
+void TestOutput::switchOffDuringPendingRestartComesBackOn() {
+    Panel p;
+    QVERIFY(p.runAt(30));
+    p.clickSpeed(50);
+    QVERIFY(p.timer1->isActive());
+
+    p.clickSwitch();
+    QVERIFY(p.isOff());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+
+    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
+    QVERIFY(p.loops(40));
+    QVERIFY(needleEndsAt(p.w().Image2, 50));
+    QCOMPARE(p.plays.plays(40), 2);
+}
+
+void TestOutput::wishedTyreTone_data() {
+    QTest::addColumn<QString>("reference"); // empty: the model's factory tyre (K 1)
+    QTest::addColumn<QString>("wished");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("factoryFrequency");
+    // 199.7 / 204.0 cm: 80 Hz / 0.9789 = 81.7
+    QTest::newRow("K 1 with 170/60-17 at 100") << QString() << u"170/060/017"_s << 100 << 81 << 80;
+    QTest::newRow("K 1 with 170/60-17 at 240")
+        << QString() << u"170/060/017"_s << 240 << 196 << 192;
+    // 127.2 / 159.0 cm is a factor of exactly 0.8; 80 / 0.8 comes out a hair below 100.
+    QTest::newRow("factor 0.8 at 100") << u"060/020/015"_s << u"125/050/015"_s << 100 << 99 << 80;
+}
+
+void TestOutput::wishedTyreTone() {
+    QFETCH(QString, reference);
+    QFETCH(QString, wished);
+    QFETCH(int, speed);
+    QFETCH(int, frequency);
+    QFETCH(int, factoryFrequency);
+    Panel p;
+    p.enterTyres(wished, reference);
+    QVERIFY(p.w().Faktor > 0);
+    QVERIFY(!p.w().RadioButton2->text().isEmpty());
+    if (!reference.isEmpty())
+        QCOMPARE(p.w().Faktor, 0.8);
+
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.w().RadioButton2->isChecked());
+    QVERIFY(p.isOff());
+    QVERIFY(p.runAt(speed));
+    QVERIFY(p.loops(frequency));
+    QCOMPARE(p.toneFiles(), QStringList{u"%1.wav"_s.arg(frequency)});
+    // The needle shows the speed, not the tone.
+    QVERIFY(needleEndsAt(p.w().Image2, speed));
+    QCOMPARE(p.w().WegInkrement, speed / 7200.0);
+
+    Panel::clickRadio(p.w().RadioButton1);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(factoryFrequency));
+}
+
+void TestOutput::radioChangeRestartsRunningOutput() {
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    QVERIFY(p.runAt(100));
+    QCOMPARE(p.plays.plays(80), 3);
+
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.w().RadioButton2->isChecked());
+    QCOMPARE(p.plays.plays(81), 1);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(81));
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
+    QVERIFY(!p.timer1->isActive());
+
+    Panel::clickRadio(p.w().RadioButton1);
+    QVERIFY(p.w().RadioButton1->isChecked());
+    QCOMPARE(p.plays.plays(80), 4);
+    QVERIFY(p.loops(80));
+
+    // Clicking the checked one again changes nothing.
+    Panel::clickRadio(p.w().RadioButton1);
+    QCOMPARE(p.plays.plays(80), 4);
+}
+
+void TestOutput::radioChangeWhileOffLeavesNeedleAtZero() {
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    p.clickSpeed(100);
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
+
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.isOff());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QVERIFY(!needleEndsAt(p.w().Image2, 100));
+    QVERIFY(p.toneFiles().isEmpty());
+
+    // The slider's pending restart still comes, with the wished tyre's tone.
+    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
+    QVERIFY(p.loops(81));
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
+}
+
+void TestOutput::wishedTyreWithoutCaptionFallsBack_data() {
+    QTest::addColumn<bool>("running");
+    QTest::newRow("output on") << true;
+    QTest::newRow("output off") << false;
+}
+
+void TestOutput::wishedTyreWithoutCaptionFallsBack() {
+    QFETCH(bool, running);
+    Panel p;
+    QVERIFY(p.w().RadioButton2->text().isEmpty());
+    if (running)
+        QVERIFY(p.runAt(30));
+    const int before = p.plays.plays(24);
+
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.w().RadioButton1->isChecked());
+    QVERIFY(!p.w().RadioButton2->isChecked());
+    if (running) {
+        // Restarted through the other button's handler, then directly.
+        QCOMPARE(p.plays.plays(24), before + 2);
+        QVERIFY(p.isOn());
+        QVERIFY(p.loops(24));
+        QVERIFY(needleEndsAt(p.w().Image2, 30));
+    } else {
+        QVERIFY(p.isOff());
+        QVERIFY(needleEndsAt(p.w().Image2, 0));
+        QVERIFY(p.toneFiles().isEmpty());
+    }
+}
+
+void TestOutput::wishedTyreWithoutFactorStopsOutput() {
+    Panel p;
+    // A reference of size 0 gives a comparison, and so a caption, but no factor.
+    p.enterTyres(u"170/060/017"_s, u"000/000/000"_s);
+    QCOMPARE(p.w().Faktor, 0.0);
+    QVERIFY(!p.w().RadioButton2->text().isEmpty());
+    QVERIFY(p.runAt(100));
+
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.w().RadioButton2->isChecked());
+    QVERIFY(p.isOff());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QCOMPARE(p.toneFiles(), QStringList{u"80.wav"_s});
+
+    // With the wished tyre chosen the switch cannot be turned on.
+    p.clickSwitch();
+    QVERIFY(p.isOff());
+}
+
+void TestOutput::tyreEditRestartsRunningOutput_data() {
+    QTest::addColumn<bool>("wishedTyre");
+    QTest::addColumn<bool>("freeEntry");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after"); // 0: the output ends off
+    // The factory tone is played again from its beginning.
+    QTest::newRow("factory tyre") << false << false << u"MaskEdit3"_s << 2 << int(Qt::Key_8) << 80
+                                  << 80;
+    // 170/60-17 becomes 160/60-17, 196.0 cm: 80 Hz / 0.9608 = 83.3.
+    QTest::newRow("wished tyre, new factor")
+        << true << false << u"MaskEdit1"_s << 1 << int(Qt::Key_6) << 81 << 83;
+    // The reference typed as 0: the factor falls to 0 and the output stops.
+    QTest::newRow("wished tyre, factor 0")
+        << true << true << u"MaskEdit4"_s << 0 << int(Qt::Key_0) << 81 << 0;
+}
+
+void TestOutput::tyreEditRestartsRunningOutput() {
+    QFETCH(bool, wishedTyre);
+    QFETCH(bool, freeEntry);
+    QFETCH(QString, field);
+    QFETCH(int, cursor);
+    QFETCH(int, key);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    if (wishedTyre)
+        Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QVERIFY(p.loops(before));
+    if (freeEntry)
+        p.w().PageControl1->setCurrentIndex(1); // changing the tab itself computes nothing
+    QVERIFY(p.loops(before));
+    const int playsBefore = p.plays.plays(before);
+
+    auto* edit = p.find<MaskEdit>(field.toLatin1().constData());
+    QVERIFY(edit);
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::qWait(20); // lets the select-on-entry happen before the cursor is placed
+    edit->setCursorPosition(cursor);
+    QTest::keyClick(edit, Qt::Key(key));
+
+    if (after == 0) {
+        QCOMPARE(p.w().Faktor, 0.0);
+        QVERIFY(p.isOff());
+        QVERIFY(needleEndsAt(p.w().Image2, 0));
+        return;
+    }
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(after));
+    QCOMPARE(p.plays.plays(after), (after == before ? playsBefore : 0) + 1);
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
+}
+
+void TestOutput::volume_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<int>("channel");
+    QTest::newRow("0") << 0 << u"0 %"_s << 0;
+    QTest::newRow("51") << 51 << u"20 %"_s << 12800;
+    QTest::newRow("128") << 128 << u"50 %"_s << 32768;
+    QTest::newRow("255") << 255 << u"100 %"_s << 65024;
+}
+
+void TestOutput::volume() {
+    QFETCH(int, position);
+    QFETCH(QString, percent);
+    QFETCH(int, channel);
+    Panel p;
+    GradientSlider* slider = p.w().JvTrackBar1;
+    const SoundControl* mixer = p.w().JvSoundControl1;
+    QCOMPARE(slider->position(), 128);
+    if (position == 128) // start elsewhere so the click changes the position
+        QTest::mouseClick(slider, Qt::LeftButton, {}, sliderPoint(slider, 0));
+    QVERIFY(p.runAt(30));
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, sliderPoint(slider, position));
+    QCOMPARE(slider->position(), position);
+    QCOMPARE(p.w().Label29->text(), percent);
+    // The volume never touches the output.
+    QVERIFY(p.isOn());
+    QCOMPARE(p.plays.plays(24), 3);
+    QVERIFY(!p.timer1->isActive());
+
+    if (!mixer->hasDevice()) {
+        // Without an audio output only the label moves.
+        QCOMPARE(mixer->levelWord(), 0u);
+        QCOMPARE(p.w().JvWavePlayer1->volume(), 1.0);
+        return;
+    }
+    QCOMPARE(int(mixer->levelWord() & 0xFFFFu), channel);
+    QCOMPARE(int(mixer->levelWord() >> 16), channel);
+    QVERIFY(qAbs(p.w().JvWavePlayer1->volume() - channel / 65535.0) < 1e-9);
+}
+
+void TestOutput::refusedFrequencySwitchesOff_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("tyre choice while on") << u"radio"_s << 1;
+    QTest::newRow("switch") << u"switch"_s << 1;
+    // The preset moved the slider: the delayed restart tries once more.
+    QTest::newRow("preset while off") << u"preset"_s << 2;
+}
+
+void TestOutput::refusedFrequencySwitchesOff() {
+    QFETCH(QString, trigger);
+    QFETCH(int, boxes);
+    Panel p;
+    // A 1/1-1 reference against 999/999-999 gives a tiny factor.
+    p.enterTyres(u"999/999/999"_s, u"001/001/001"_s);
+    QVERIFY(p.w().Faktor > 0);
+    const int refused = tone::toneFrequency(30, true, p.w().Faktor);
+    QVERIFY(refused > 6615);
+
+    if (trigger == u"radio") {
+        QVERIFY(p.runAt(30));
+    } else if (trigger == u"switch") {
+        QVERIFY(p.runAt(30));
+        p.clickSwitch();
+        Panel::clickRadio(p.w().RadioButton2);
+        QVERIFY(p.isOff());
+    } else {
+        Panel::clickRadio(p.w().RadioButton2);
+    }
+    const QStringList filesBefore = p.toneFiles();
+
+    ModalCatcher catcher;
+    if (trigger == u"radio")
+        Panel::clickRadio(p.w().RadioButton2);
+    else if (trigger == u"switch")
+        p.clickSwitch();
+    else
+        p.clickPreset(30);
+    QVERIFY(p.restartDone());
+    QTRY_COMPARE_WITH_TIMEOUT(int(catcher.boxes().size()), boxes, kSettle);
+
+    for (const ModalCatcher::Box& box : catcher.boxes()) {
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.text,
+                 u"Sample rate of 11025 is too Low to play a tone of %1Hz"_s.arg(refused));
+    }
+    QVERIFY(p.w().RadioButton2->isChecked());
+    QVERIFY(p.isOff());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QCOMPARE(p.toneFiles(), filesBefore);
+    QTest::qWait(600);
+    QCOMPARE(int(catcher.boxes().size()), boxes);
+    QVERIFY(p.isOff());
+}
+
+void TestOutput::unwritableToneFileSwitchesOff_data() {
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("boxes");
+    for (const QString& fault : {u"no cache directory"_s, u"directory in the file's place"_s}) {
+        // The preset moved the slider: the delayed restart meets the fault once more.
+        QTest::addRow("preset, %s", qPrintable(fault)) << u"preset"_s << fault << 2;
+        QTest::addRow("slider, %s", qPrintable(fault)) << u"slider"_s << fault << 1;
+        QTest::addRow("switch, %s", qPrintable(fault)) << u"switch"_s << fault << 1;
+        QTest::addRow("tyre edit, %s", qPrintable(fault)) << u"tyre edit"_s << fault << 1;
+    }
+}
+
+void TestOutput::unwritableToneFileSwitchesOff() {
+    QFETCH(QString, trigger);
+    QFETCH(QString, fault);
+    QFETCH(int, boxes);
+    Panel p;
+    constexpr int speed = 30;
+    constexpr int frequency = 24;
+
+    if (trigger == u"switch") {
+        QVERIFY(p.runAt(speed));
+        p.clickSwitch();
+        QVERIFY(p.isOff());
+    } else if (trigger == u"tyre edit") {
+        QVERIFY(p.runAt(speed));
+    }
+    QDir sound(p.soundDir());
+    QVERIFY(QFile::remove(p.tonePath(frequency)) || !QFileInfo::exists(p.tonePath(frequency)));
+    if (fault == u"no cache directory")
+        QVERIFY(sound.removeRecursively());
+    else
+        QVERIFY(sound.mkdir(u"%1.wav"_s.arg(frequency)));
+    const QStringList filesBefore = p.toneFiles();
+
+    ModalCatcher catcher;
+    if (trigger == u"preset") {
+        p.clickPreset(speed);
+    } else if (trigger == u"slider") {
+        p.clickSpeed(speed);
+    } else if (trigger == u"switch") {
+        p.clickSwitch();
+    } else {
+        p.w().MaskEdit1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(p.w().MaskEdit1, Qt::Key_End);
+    }
+    QVERIFY(p.restartDone());
+    QTRY_COMPARE_WITH_TIMEOUT(int(catcher.boxes().size()), boxes, kSettle);
+    QTest::qWait(100);
+    QCOMPARE(int(catcher.boxes().size()), boxes);
+
+    for (const ModalCatcher::Box& box : catcher.boxes()) {
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.contains(u"%1.wav"_s.arg(frequency)), qPrintable(box.text));
+    }
+    QVERIFY(p.isOff());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    // Nothing written, not even a part.
+    QCOMPARE(p.toneFiles(), filesBefore);
+    if (fault == u"no cache directory")
+        QVERIFY(!QFileInfo::exists(p.soundDir()));
+    else
+        QVERIFY(QFileInfo(p.tonePath(frequency)).isDir());
+}
+
+QTEST_MAIN(TestOutput)
+#include "tst_output.moc"

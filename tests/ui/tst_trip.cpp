@@ -1,0 +1,339 @@
+// The trip meter under the gauge: its display, "RESET", counting while the output runs,
+// and the "SET" dialog. Runs with German regional settings (decimal comma).
+
+#include "MainWindowFixture.h"
+#include "OutputProbe.h"
+
+#include "platform/FlatButton.h"
+#include "platform/SpinEdit.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSettle = 5000; // ms; generous, the tests run under sanitizers
+
+struct Meter : MainWindowFixture {
+    Meter()
+        : timer1(find<QTimer>("Timer1"))
+        , timer2(find<QTimer>("Timer2")) {}
+
+    TForm1& w() const { return *form1; }
+    QString display() const { return form1->Label2->text(); }
+
+    FlatButton* preset(int speed) const {
+        for (FlatButton* b : form1->findChildren<FlatButton*>()) {
+            if (b->objectName().startsWith(u"JvXPButton"_s) && b->tag() == speed &&
+                b->text() == QString::number(speed))
+                return b;
+        }
+        return nullptr;
+    }
+
+    // Output on at a preset speed, after its delayed restart.
+    bool runAt(int speed) const {
+        QTest::mouseClick(preset(speed), Qt::LeftButton);
+        return QTest::qWaitFor([this] { return !timer1->isActive(); }, kSettle) &&
+               timer2->isActive();
+    }
+
+    void clickReset() const { QTest::mouseClick(form1->JvXPButton13, Qt::LeftButton); }
+    // Blocks until the dialog is closed; arm onNextModalDialog first.
+    void clickSet() const { QTest::mouseClick(form1->JvXPButton12, Qt::LeftButton); }
+
+    QTimer* timer1;
+    QTimer* timer2;
+};
+
+// Replaces a number field's text as a user does: select all, then type.
+void retype(SpinEdit* field, const QString& text) {
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+bool near(double a, double b) {
+    return std::abs(a - b) < 1e-9;
+}
+
+} // namespace
+
+class TestTrip : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startDisplay();
+    void display_data();
+    void display();
+    void resetCountsOnWhileRunning();
+    void stoppedOutputKeepsDistance();
+
+    void dialogOpensWithDistanceCut_data();
+    void dialogOpensWithDistanceCut();
+    void dialogAccepts_data();
+    void dialogAccepts();
+    void dialogCancelKeepsDistance_data();
+    void dialogCancelKeepsDistance();
+    void meterCountsBehindOpenDialog_data();
+    void meterCountsBehindOpenDialog();
+};
+
+void TestTrip::startDisplay() {
+    Meter m;
+    QCOMPARE(m.w().Wegstrecke, 123.9);
+    QCOMPARE(m.display(), u"123,9"_s);
+    QVERIFY(!m.timer2->isActive());
+    QCOMPARE(m.w().JvXPButton12->text(), u"SET"_s);
+    QCOMPARE(m.w().JvXPButton13->text(), u"RESET"_s);
+}
+
+void TestTrip::display_data() {
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0.0 << u"000,0"_s;
+    QTest::newRow("0.04") << 0.04 << u"000,0"_s;
+    QTest::newRow("0.05 rounds up") << 0.05 << u"000,1"_s;
+    QTest::newRow("7.25 half away from zero") << 7.25 << u"007,3"_s;
+    QTest::newRow("12.96 rounds") << 12.96 << u"013,0"_s;
+    QTest::newRow("45") << 45.0 << u"045,0"_s;
+    QTest::newRow("123.9") << 123.9 << u"123,9"_s;
+    QTest::newRow("999.94") << 999.94 << u"999,9"_s;
+    QTest::newRow("999.95 grows") << 999.95 << u"1000,0"_s;
+    QTest::newRow("4533.5 no thousands separator") << 4533.5 << u"4533,5"_s;
+    QTest::newRow("12345.6") << 12345.6 << u"12345,6"_s;
+}
+
+void TestTrip::display() {
+    QFETCH(double, distance);
+    QFETCH(QString, text);
+    Meter m;
+    m.w().Wegstrecke = distance;
+    m.w().SET_WEGSTRECKE(m.w().Wegstrecke);
+    QCOMPARE(m.display(), text);
+    QCOMPARE(m.w().Wegstrecke, distance);
+}
+
+void TestTrip::resetCountsOnWhileRunning() {
+    Meter m;
+    QVERIFY(m.runAt(90));
+    QCOMPARE(m.w().WegInkrement, 0.0125);
+
+    m.clickReset();
+    QCOMPARE(m.w().Wegstrecke, 0.0);
+    QCOMPARE(m.display(), u"000,0"_s);
+    QVERIFY(m.timer2->isActive()); // the timer is not touched
+
+    // Every tick adds the distance of half a second at 90 km/h.
+    QSignalSpy ticks(m.timer2, &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 1, kSettle);
+    QVERIFY2(near(m.w().Wegstrecke, int(ticks.size()) * 0.0125),
+             qPrintable(QString::number(m.w().Wegstrecke)));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 8, 4 * kSettle);
+    const int n = int(ticks.size());
+    QVERIFY2(near(m.w().Wegstrecke, n * 0.0125), qPrintable(QString::number(m.w().Wegstrecke)));
+    if (n <= 11) // up to 0.1375 km
+        QCOMPARE(m.display(), u"000,1"_s);
+}
+
+void TestTrip::stoppedOutputKeepsDistance() {
+    Meter m;
+    QVERIFY(m.runAt(240));
+    m.clickReset();
+    QSignalSpy ticks(m.timer2, &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, kSettle);
+
+    QTest::mouseClick(m.w().CheckBox1, Qt::LeftButton);
+    QVERIFY(!m.w().CheckBox1->isChecked());
+    QVERIFY(!m.timer2->isActive());
+    const double kept = m.w().Wegstrecke;
+    const QString shown = m.display();
+    QVERIFY(kept > 0);
+    QTest::qWait(1200);
+    QCOMPARE(m.w().Wegstrecke, kept);
+    QCOMPARE(m.display(), shown);
+
+    // On again: counts on from there with the increment of the new speed.
+    QVERIFY(m.runAt(90));
+    QCOMPARE(m.w().Wegstrecke, kept);
+    const int before = int(ticks.size());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > before, kSettle);
+    QVERIFY(near(m.w().Wegstrecke, kept + (int(ticks.size()) - before) * 0.0125));
+}
+
+void TestTrip::dialogOpensWithDistanceCut_data() {
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<int>("kilometres");
+    QTest::addColumn<int>("tenths");
+    QTest::newRow("45.3") << 45.3 << 45 << 3;
+    QTest::newRow("12.96 cut, not rounded") << 12.96 << 12 << 9;
+    QTest::newRow("1234.5 held at 999") << 1234.5 << 999 << 5;
+    QTest::newRow("123.9") << 123.9 << 123 << 9;
+    QTest::newRow("0") << 0.0 << 0 << 0;
+    QTest::newRow("999.95") << 999.95 << 999 << 9;
+}
+
+void TestTrip::dialogOpensWithDistanceCut() {
+    QFETCH(double, distance);
+    QFETCH(int, kilometres);
+    QFETCH(int, tenths);
+    Meter m;
+    m.w().Wegstrecke = distance;
+    const QString shown = m.display();
+
+    bool seen = false;
+    onNextModalDialog([&](QDialog* dialog) {
+        seen = true;
+        QCOMPARE(dialog, m.form2.get());
+        QCOMPARE(dialog->objectName(), u"Form2"_s);
+        QCOMPARE(dialog->windowTitle(), u"Eingabe Tageskilometer"_s);
+        QCOMPARE(m.form2->Tag, -1);
+        QCOMPARE(m.form2->SpinEdit1->value(), kilometres);
+        QCOMPARE(m.form2->SpinEdit1->text(), QString::number(kilometres));
+        QCOMPARE(m.form2->SpinEdit2->value(), tenths);
+        QCOMPARE(m.form2->SpinEdit2->text(), QString::number(tenths));
+        QVERIFY(m.form2->SpinEdit1->hasFocus());
+        QTest::mouseClick(m.form2->JvXPButton1, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    });
+    m.clickSet();
+    QVERIFY(seen);
+    QCOMPARE(m.form2->Tag, -1);
+    QCOMPARE(m.w().Wegstrecke, distance);
+    QCOMPARE(m.display(), shown);
+}
+
+void TestTrip::dialogAccepts_data() {
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<QString>("kilometres"); // null: left as shown
+    QTest::addColumn<QString>("tenths");
+    QTest::addColumn<double>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1234.5 as shown") << 1234.5 << QString() << QString() << 999.5 << u"999,5"_s;
+    QTest::newRow("45.3 as shown") << 45.3 << QString() << QString() << 45.3 << u"045,3"_s;
+    QTest::newRow("typed 1500") << 45.3 << u"1500"_s << QString() << 999.3 << u"999,3"_s;
+    QTest::newRow("typed 7 and 4") << 45.3 << u"7"_s << u"4"_s << 7.4 << u"007,4"_s;
+    QTest::newRow("empty kilometres") << 45.3 << u""_s << QString() << 0.3 << u"000,3"_s;
+    QTest::newRow("12,5 is no whole number") << 45.3 << u"12,5"_s << QString() << 0.3 << u"000,3"_s;
+    QTest::newRow("tenths 0") << 45.3 << QString() << u"0"_s << 45.0 << u"045,0"_s;
+    QTest::newRow("tenths 12 held at 9") << 45.3 << QString() << u"12"_s << 45.9 << u"045,9"_s;
+    QTest::newRow("empty tenths") << 45.3 << QString() << u""_s << 45.0 << u"045,0"_s;
+}
+
+void TestTrip::dialogAccepts() {
+    QFETCH(double, distance);
+    QFETCH(QString, kilometres);
+    QFETCH(QString, tenths);
+    QFETCH(double, result);
+    QFETCH(QString, text);
+    Meter m;
+    m.w().Wegstrecke = distance;
+
+    bool seen = false;
+    onNextModalDialog([&](QDialog*) {
+        seen = true;
+        if (!kilometres.isNull())
+            retype(m.form2->SpinEdit1, kilometres);
+        if (!tenths.isNull()) {
+            QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Tab);
+            QVERIFY(m.form2->SpinEdit2->hasFocus());
+            retype(m.form2->SpinEdit2, tenths);
+        }
+        QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton);
+    });
+    m.clickSet();
+    QVERIFY(seen);
+    QCOMPARE(m.form2->Tag, 1);
+    QVERIFY(!m.form2->isVisible());
+    QVERIFY2(near(m.w().Wegstrecke, result), qPrintable(QString::number(m.w().Wegstrecke)));
+    QCOMPARE(m.display(), text);
+}
+
+void TestTrip::dialogCancelKeepsDistance_data() {
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("Abbruch") << false;
+    QTest::newRow("close button") << true;
+}
+
+void TestTrip::dialogCancelKeepsDistance() {
+    QFETCH(bool, closeButton);
+    Meter m;
+    m.w().Wegstrecke = 45.3;
+
+    onNextModalDialog([&](QDialog* dialog) {
+        retype(m.form2->SpinEdit1, u"500"_s);
+        QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Tab);
+        retype(m.form2->SpinEdit2, u"7"_s);
+        if (closeButton)
+            dialog->close();
+        else
+            QTest::mouseClick(m.form2->JvXPButton1, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    });
+    m.clickSet();
+    QCOMPARE(m.form2->Tag, -1);
+    QCOMPARE(m.w().Wegstrecke, 45.3);
+    QCOMPARE(m.display(), u"123,9"_s);
+
+    // Opened again, it shows the distance, not what was typed and thrown away.
+    bool seen = false;
+    onNextModalDialog([&](QDialog*) {
+        seen = true;
+        QCOMPARE(m.form2->Tag, -1);
+        QCOMPARE(m.form2->SpinEdit1->text(), u"45"_s);
+        QCOMPARE(m.form2->SpinEdit2->text(), u"3"_s);
+        QTest::mouseClick(m.form2->JvXPButton1, Qt::LeftButton);
+    });
+    m.clickSet();
+    QVERIFY(seen);
+}
+
+void TestTrip::meterCountsBehindOpenDialog_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("Übernehmen replaces the count") << true;
+    QTest::newRow("Abbruch keeps the count") << false;
+}
+
+void TestTrip::meterCountsBehindOpenDialog() {
+    QFETCH(bool, accept);
+    Meter m;
+    QVERIFY(m.runAt(240));
+    m.w().Wegstrecke = 10.0;
+
+    double counted = 0;
+    onNextModalDialog([&](QDialog*) {
+        QElapsedTimer open;
+        open.start();
+        // At least two ticks of 1/30 km while the dialog stands.
+        QTRY_VERIFY_WITH_TIMEOUT(m.w().Wegstrecke > 10.0 + 1.5 / 30 && open.elapsed() >= 1200,
+                                 4 * kSettle);
+        counted = m.w().Wegstrecke;
+        QVERIFY(m.display() != u"010,0"_s);
+        QVERIFY(m.display().startsWith(u"010,"_s));
+        QTest::mouseClick(accept ? m.form2->JvXPButton7 : m.form2->JvXPButton1, Qt::LeftButton);
+    });
+    m.clickSet();
+    QVERIFY(counted > 10.0);
+    if (accept) {
+        // The fields were filled when the dialog opened: 10 and 0.
+        QCOMPARE(m.w().Wegstrecke, 10.0);
+        QCOMPARE(m.display(), u"010,0"_s);
+    } else {
+        QVERIFY(m.w().Wegstrecke >= counted);
+    }
+    QVERIFY(m.timer2->isActive());
+    const double after = m.w().Wegstrecke;
+    QTRY_VERIFY_WITH_TIMEOUT(m.w().Wegstrecke > after, kSettle);
+}
+
+QTEST_MAIN(TestTrip)
+#include "tst_trip.moc"

@@ -1,0 +1,423 @@
+// Loaded into the unmodified program with LD_PRELOAD. Once the main window is up it
+// drives the controls from outside the way a user does, finding them only by their
+// objectName, checks what the user sees, and closes the main window so the program
+// leaves through its normal path. Any failed check makes the exit code 1.
+//
+// MIRELDA_DRIVER selects what it does:
+//   check  the calculation and output walk-through below
+//   quit   switch the output on, let it play briefly, close
+//   hold   write the file $MIRELDA_DRIVER_READY once the window is painted, then close
+//          the window when the file $MIRELDA_DRIVER_CLOSE appears
+// Unset, the driver does nothing.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAudioDevice>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kSettleTimeoutMs = 2000;
+constexpr int kPollMs = 20;
+// RIFF header with an 18-byte format chunk, then one second of 8-bit mono at 11025 Hz.
+constexpr qint64 kToneFileBytes = 46 + 11025;
+
+class Driver {
+public:
+    explicit Driver(QByteArray mode)
+        : mode_(std::move(mode)) {}
+
+    void run(QWidget* form1) {
+        form1_ = form1;
+        if (!QTest::qWaitForWindowExposed(form1_))
+            fail(u"main window Form1 was never exposed"_s);
+        form1_->activateWindow();
+        (void)QTest::qWaitForWindowActive(form1_);
+        if (mode_ == "check")
+            walkThrough();
+        else if (mode_ == "quit")
+            playAndQuit();
+        else if (mode_ == "hold")
+            holdUntilAsked();
+        else
+            fail(u"unknown MIRELDA_DRIVER mode \"%1\""_s.arg(QString::fromLatin1(mode_)));
+        finish();
+    }
+
+    void giveUp() {
+        fail(u"main window Form1 did not appear"_s);
+        QCoreApplication::exit(1);
+    }
+
+    static QWidget* findVisibleMainWindow() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == "Form1"_L1 && top->isVisible())
+                return top;
+        }
+        return nullptr;
+    }
+
+private:
+    // The main window's controls first, then those of the other windows.
+    QWidget* widget(const QString& name) {
+        if (form1_->objectName() == name)
+            return form1_;
+        if (auto* w = form1_->findChild<QWidget*>(name))
+            return w;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name)
+                return top;
+            if (auto* w = top->findChild<QWidget*>(name))
+                return w;
+        }
+        fail(u"no widget named %1"_s.arg(name));
+        return nullptr;
+    }
+
+    // What the user reads on a control. Masked fields keep their blank positions.
+    static QString shownText(const QWidget* w) {
+        if (auto* edit = qobject_cast<const QLineEdit*>(w))
+            return edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+        if (auto* label = qobject_cast<const QLabel*>(w))
+            return label->text();
+        if (auto* button = qobject_cast<const QAbstractButton*>(w))
+            return button->text();
+        if (auto* combo = qobject_cast<const QComboBox*>(w))
+            return combo->currentText();
+        return w->isWindow() ? w->windowTitle() : QString();
+    }
+
+    // --- checks ----------------------------------------------------------------------
+
+    void fail(const QString& message) {
+        ++failures_;
+        std::fprintf(stderr, "mirelda_driver: FAIL [%s] %s\n", qPrintable(step_),
+                     qPrintable(message));
+        std::fflush(stderr);
+    }
+
+    void expect(bool ok, const QString& what) {
+        ++checks_;
+        if (!ok)
+            fail(what);
+    }
+
+    // The program may finish a change one event-loop turn later (the model list
+    // looks the typed name up on a zero-delay timer), so give it a moment.
+    void expectText(const char* name, const QString& expected) {
+        ++checks_;
+        QWidget* w = widget(QLatin1StringView(name));
+        if (!w)
+            return;
+        if (!QTest::qWaitFor([&] { return shownText(w) == expected; }, kSettleTimeoutMs)) {
+            fail(u"%1 shows \"%2\", expected \"%3\""_s.arg(QLatin1StringView(name), shownText(w),
+                                                           expected));
+        }
+    }
+
+    void expectChecked(const char* name, bool expected) {
+        ++checks_;
+        auto* button = qobject_cast<QAbstractButton*>(widget(QLatin1StringView(name)));
+        if (!button)
+            return;
+        if (!QTest::qWaitFor([&] { return button->isChecked() == expected; }, kSettleTimeoutMs))
+            fail(u"%1 is %2"_s.arg(QLatin1StringView(name), expected ? u"unchecked" : u"checked"));
+    }
+
+    void expectLed(bool on) {
+        ++checks_;
+        QWidget* led = widget(u"JvLED1"_s);
+        if (!led)
+            return;
+        const QVariant status = led->property("status");
+        if (!status.isValid()) {
+            fail(u"JvLED1 has no status property"_s);
+            return;
+        }
+        if (!QTest::qWaitFor([&] { return led->property("status").toBool() == on; },
+                             kSettleTimeoutMs))
+            fail(u"JvLED1 is %1, expected %2"_s.arg(on ? u"off" : u"on", on ? u"on" : u"off"));
+    }
+
+    void expectFocus(const char* name) {
+        ++checks_;
+        QWidget* w = widget(QLatin1StringView(name));
+        if (!w)
+            return;
+        auto has = [w] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == w || w->isAncestorOf(focus));
+        };
+        if (!QTest::qWaitFor(has, kSettleTimeoutMs)) {
+            QWidget* focus = QApplication::focusWidget();
+            fail(u"focus is in %1, expected %2"_s.arg(focus ? focus->objectName() : u"nothing"_s,
+                                                      QLatin1StringView(name)));
+        }
+    }
+
+    // --- acting like a user ----------------------------------------------------------
+
+    void click(const char* name) {
+        if (QWidget* w = widget(QLatin1StringView(name)))
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        QTest::qWait(kPollMs);
+    }
+
+    // Keys go where the focus is, as on a keyboard.
+    void type(const QString& keys) {
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClicks(focus, keys);
+        else
+            fail(u"no widget has the focus to type \"%1\" into"_s.arg(keys));
+        QTest::qWait(kPollMs);
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClick(focus, key, modifiers);
+        else
+            fail(u"no widget has the focus for a key press"_s);
+        QTest::qWait(kPollMs);
+    }
+
+    // Click into the first wished-size field (which selects its text), then move on
+    // with Tab, which selects the next field's text.
+    void enterWishedTyre(const QString& width, const QString& ratio, const QString& rim) {
+        click("MaskEdit1");
+        expectFocus("MaskEdit1");
+        type(width);
+        press(Qt::Key_Tab);
+        expectFocus("MaskEdit2");
+        type(ratio);
+        press(Qt::Key_Tab);
+        expectFocus("MaskEdit3");
+        type(rim);
+    }
+
+    // Type the model's name into the list's edit field; completion picks the item.
+    void pickModel(const QString& model) {
+        click("ComboBox1");
+        expectFocus("ComboBox1");
+        press(Qt::Key_A, Qt::ControlModifier);
+        type(model);
+        expectText("ComboBox1", model);
+    }
+
+    void clickTab(const char* tabWidget, const QString& caption) {
+        auto* tabs = qobject_cast<QTabWidget*>(widget(QLatin1StringView(tabWidget)));
+        auto* bar = tabs ? tabs->findChild<QTabBar*>(u"qt_tabwidget_tabbar"_s) : nullptr;
+        if (!bar) {
+            fail(u"%1 has no tab bar"_s.arg(QLatin1StringView(tabWidget)));
+            return;
+        }
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i) == caption) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                QTest::qWait(kPollMs);
+                return;
+            }
+        }
+        fail(u"no tab \"%1\""_s.arg(caption));
+    }
+
+    void expectComparison(const QString& direction, const QString& km, const QString& percent,
+                          const QString& miles, const QString& wishedCaption) {
+        expectText("Label25", direction);
+        expectText("Label12", km);
+        expectText("Label37", percent);
+        expectText("Label45", miles);
+        expectText("RadioButton2", wishedCaption);
+    }
+
+    QString soundDir() const { return QCoreApplication::applicationDirPath() + u"/Sound"_s; }
+
+    // --- scenarios -------------------------------------------------------------------
+
+    void walkThrough() {
+        step_ = u"start state"_s;
+        expectText("Form1", u"Mirelda V1.3"_s);
+        expect(
+            form1_->size() == QSize(809, 490),
+            u"Form1 is %1 x %2, expected 809 x 490"_s.arg(form1_->width()).arg(form1_->height()));
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget(u"PageControl1"_s))) {
+            expect(tabs->currentWidget() && tabs->currentWidget()->objectName() == "TabSheet1"_L1,
+                   u"PageControl1 does not show TabSheet1"_s);
+        }
+        expectFocus("ComboBox1");
+        expectText("ComboBox1", u"K 1"_s);
+        expectText("Edit1", u"160/60 - ZR 18"_s);
+        expectText("Edit2", u"64,90 cm"_s);
+        expectText("Edit3", u"204,00 cm"_s);
+        for (const char* field :
+             {"MaskEdit1", "MaskEdit2", "MaskEdit3", "MaskEdit4", "MaskEdit5", "MaskEdit6"})
+            expectText(field, u"000"_s);
+        expectComparison({}, {}, {}, {}, {});
+        expectText("Label2", u"123,9"_s);
+        expectText("Label29", u"50 %"_s);
+        expectText("Label24", u"0  km/h"_s);
+        expectChecked("CheckBox1", false);
+        expectChecked("RadioButton1", true);
+        expectLed(false);
+        const QDir sound(soundDir());
+        expect(sound.exists(), u"no directory Sound beside the program"_s);
+        expect(sound.isEmpty(), u"start-up wrote into Sound"_s);
+
+        // Typing two digits leaves the third position blank, and the caption keeps it.
+        step_ = u"K 1 against 170/60 on 17"_s;
+        enterWishedTyre(u"170"_s, u"60"_s, u"17"_s);
+        expectText("MaskEdit2", u"60_"_s);
+        expectComparison(u"Step down"_s, u"1:0,9789"_s, u"2,11 %"_s, u"1:0,6118"_s,
+                         u"170/60 -17 "_s);
+
+        step_ = u"K 1100 LT against 130/90 on 17"_s;
+        pickModel(u"K 1100 LT"_s);
+        expectText("Edit1", u"140/80 - VR 17"_s);
+        expectText("Edit2", u"65,60 cm"_s);
+        expectText("Edit3", u"206,00 cm"_s);
+        enterWishedTyre(u"130"_s, u"90"_s, u"17"_s);
+        expectComparison(u"Step up"_s, u"1:0,9847"_s, u"1,53 %"_s, u"1:0,6154"_s, u"130/90 -17 "_s);
+
+        step_ = u"K 1 against 160/60 on 18"_s;
+        pickModel(u"K 1"_s);
+        expectText("Edit1", u"160/60 - ZR 18"_s);
+        enterWishedTyre(u"160"_s, u"60"_s, u"18"_s);
+        expectComparison(u"no change"_s, u"1:1,0000"_s, u"0,00 %"_s, u"1:0,6250"_s,
+                         u"160/60 -18 "_s);
+
+        // 120/90 on 18 is 211.5 cm round, the wished 160/60 on 18 is 204.0 cm.
+        step_ = u"free entry 120/90 on 18 against 160/60 on 18"_s;
+        clickTab("PageControl1", u"Freie Reifeneingabe"_s);
+        expectFocus("MaskEdit4");
+        expectText("Label25", u"no change"_s); // a change of tab recomputes nothing
+        type(u"120"_s);
+        press(Qt::Key_Tab);
+        expectFocus("MaskEdit5");
+        type(u"90"_s);
+        press(Qt::Key_Tab);
+        expectFocus("MaskEdit6");
+        type(u"18"_s);
+        expectText("Edit4", u"67,30 cm"_s);
+        expectText("Edit5", u"211,50 cm"_s);
+        expectText("Edit2", u"64,90 cm"_s);
+        expectText("Edit3", u"204,00 cm"_s);
+        expectComparison(u"Step down"_s, u"1:0,9645"_s, u"3,55 %"_s, u"1:0,6028"_s,
+                         u"160/60 -18 "_s);
+
+        // 30 km/h on the factory tyre is 24 Hz.
+        step_ = u"output on at 30 km/h"_s;
+        click("JvXPButton1");
+        expectChecked("CheckBox1", true);
+        expectLed(true);
+        expectText("Label24", u"30 km/h"_s);
+        const QString tone = soundDir() + u"/24.wav"_s;
+        ++checks_;
+        if (!QTest::qWaitFor([&] { return QFileInfo(tone).size() == kToneFileBytes; },
+                             kSettleTimeoutMs)) {
+            fail(u"%1 has %2 bytes, expected %3"_s.arg(tone)
+                     .arg(QFileInfo(tone).size())
+                     .arg(kToneFileBytes));
+        } else {
+            QFile file(tone);
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
+            expect(head.startsWith("RIFF") && head.endsWith("WAVE"),
+                   u"%1 is no RIFF/WAVE file"_s.arg(tone));
+        }
+
+        step_ = u"output off"_s;
+        click("CheckBox1");
+        expectChecked("CheckBox1", false);
+        expectLed(false);
+        expect(QFileInfo::exists(tone), u"the tone file went away"_s);
+    }
+
+    void playAndQuit() {
+        step_ = u"quit"_s;
+        if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
+            expect(!QMediaDevices::audioOutputs().isEmpty(),
+                   u"PULSE_SERVER is set but the program sees no audio output"_s);
+        }
+        click("JvXPButton2");
+        expectLed(true);
+        QTest::qWait(300);
+    }
+
+    void holdUntilAsked() {
+        step_ = u"hold"_s;
+        QTest::qWait(300); // let the first paint reach the screen
+        const QString ready = qEnvironmentVariable("MIRELDA_DRIVER_READY");
+        const QString close = qEnvironmentVariable("MIRELDA_DRIVER_CLOSE");
+        if (ready.isEmpty() || close.isEmpty()) {
+            fail(u"hold needs MIRELDA_DRIVER_READY and MIRELDA_DRIVER_CLOSE"_s);
+            return;
+        }
+        QFile flag(ready);
+        if (!flag.open(QIODevice::WriteOnly)) {
+            fail(u"cannot write %1"_s.arg(ready));
+            return;
+        }
+        flag.close();
+        while (!QFileInfo::exists(close))
+            QTest::qWait(100);
+    }
+
+    void finish() {
+        std::fprintf(stderr, "mirelda_driver: %s: %d checks, %d failed\n", mode_.constData(),
+                     checks_, failures_);
+        std::fflush(stderr);
+        form1_->close();
+        // Closing the last window ends the loop with 0; this sets the code it returns.
+        QCoreApplication::exit(failures_ == 0 ? 0 : 1);
+    }
+
+    QByteArray mode_;
+    QWidget* form1_ = nullptr;
+    QString step_ = u"start"_s;
+    int checks_ = 0;
+    int failures_ = 0;
+};
+
+void startDriver() {
+    QByteArray mode = qgetenv("MIRELDA_DRIVER");
+    if (mode.isEmpty())
+        return;
+    // This runs while the application object is still being built; poll from its
+    // event loop until the program has shown its main window. The driver lives until
+    // the process ends.
+    auto* driver = new Driver(std::move(mode));
+    auto* poll = new QTimer;
+    auto* deadline = new QElapsedTimer;
+    deadline->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [driver, poll, deadline] {
+        if (deadline->elapsed() > kStartTimeoutMs) {
+            poll->stop();
+            driver->giveUp();
+        } else if (QWidget* form1 = Driver::findVisibleMainWindow()) {
+            poll->stop(); // before the walk-through's own waits turn the event loop
+            driver->run(form1);
+        }
+    });
+    // Timers want the event dispatcher, which may not exist yet; a queued call does not.
+    QTimer::singleShot(0, poll, [poll] { poll->start(kPollMs); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a copy of the program, in a fresh directory of its own, with the driver
+# preloaded on the offscreen platform under a German locale, RUNS times in a row.
+# Each run must end with exit code 0 and the driver's all-passed summary.
+#
+#   run_driven.sh PROGRAM DRIVER MODE RUNS SECONDS_PER_RUN
+set -u
+
+if [ $# -ne 5 ]; then
+    echo "usage: $0 PROGRAM DRIVER MODE RUNS SECONDS_PER_RUN" >&2
+    exit 2
+fi
+program=$1 driver=$2 mode=$3 runs=$4 limit=$5
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
+trap 'rm -rf "$dir"' EXIT
+cp "$program" "$dir/mirelda" || exit 1
+
+if [ -n "${PULSE_SERVER:-}" ]; then
+    echo "sound server: $PULSE_SERVER"
+else
+    echo "no sound server: the program runs without audio"
+fi
+
+# The sanitizer build checks that its runtime is the first library loaded; the
+# preloaded driver comes before it, which is harmless here.
+asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0"
+
+start=$SECONDS
+for run in $(seq 1 "$runs"); do
+    log="$dir/run.log"
+    env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
+        ASAN_OPTIONS="$asan" MIRELDA_DRIVER="$mode" LD_PRELOAD="$driver" \
+        timeout -k 5 "$limit" "$dir/mirelda" >"$log" 2>&1
+    rc=$?
+    if [ $rc -ne 0 ] || ! grep -q "^mirelda_driver: $mode: [0-9]* checks, 0 failed" "$log"; then
+        cat "$log"
+        if [ $rc -eq 124 ]; then
+            echo "run $run of $runs: no exit within $limit s" >&2
+        elif [ $rc -gt 128 ]; then
+            echo "run $run of $runs: killed by signal $((rc - 128))" >&2
+        else
+            echo "run $run of $runs: exit code $rc" >&2
+        fi
+        exit 1
+    fi
+    [ "$runs" -eq 1 ] && cat "$log"
+done
+echo "$runs run(s) of mode $mode passed in $((SECONDS - start)) s"

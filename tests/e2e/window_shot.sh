@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Starts a private X server, runs a copy of the program on it as a real window,
+# finds the window by its title, takes a screenshot of its client area and checks
+# it. The screenshot is kept at SHOT. Program and X server are stopped by their
+# pids, also when a step fails.
+#
+#   window_shot.sh PROGRAM DRIVER SHOTCHECK SHOT
+set -u
+
+if [ $# -ne 4 ]; then
+    echo "usage: $0 PROGRAM DRIVER SHOTCHECK SHOT" >&2
+    exit 2
+fi
+program=$1 driver=$2 shotcheck=$3 shot=$4
+title="Mirelda V1.3"
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
+xvfb_pid="" app_pid=""
+
+stop() { # pid: TERM, then KILL if it has not left within 5 s
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+cleanup() {
+    [ -n "$app_pid" ] && stop "$app_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() {
+    echo "e2e_window: $*" >&2
+    for log in "$dir/xvfb.log" "$dir/app.log"; do
+        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+
+for tool in Xvfb xwininfo import; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup installs it)"
+done
+cp "$program" "$dir/mirelda" || fail "cannot copy $program"
+
+# The X server picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb gave no display number within 10 s"
+display=":$(tr -d '[:space:]' <"$dir/display")"
+echo "X server on $display"
+
+# The driver only reports when the window is painted and closes it when asked.
+env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
+    QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" \
+    MIRELDA_DRIVER=hold MIRELDA_DRIVER_READY="$dir/ready" MIRELDA_DRIVER_CLOSE="$dir/close" \
+    LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &
+app_pid=$!
+for _ in $(seq 1 300); do
+    [ -e "$dir/ready" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "mirelda left before its window was shown"
+    sleep 0.1
+done
+[ -e "$dir/ready" ] || fail "no window shown within 30 s"
+
+# A line of the tree: 0x400005 "Mirelda V1.3": ("mirelda" "mirelda")  809x490+235+267  +235+267
+line=$(xwininfo -display "$display" -root -tree | grep -F "\"$title\":" | head -n 1)
+[ -n "$line" ] || fail "no window titled \"$title\""
+id=$(awk '{print $1}' <<<"$line")
+size=$(grep -oE '[0-9]+x[0-9]+\+' <<<"$line" | head -n 1 | tr -d '+')
+echo "window $id \"$title\", $size"
+[ "$size" = "809x490" ] || fail "window is $size, expected 809x490"
+
+import -display "$display" -window "$id" "$dir/shot.png" || fail "screenshot failed"
+mkdir -p "$(dirname "$shot")" && cp "$dir/shot.png" "$shot" || fail "cannot keep $shot"
+echo "screenshot: $shot"
+
+# The client area at full size, drawn in many colours, and the black gauge panel at
+# a spot that carries no drawing.
+"$shotcheck" "$shot" 809 490 200 470,460 790,300 || fail "screenshot check failed"
+
+touch "$dir/close"
+for _ in $(seq 1 200); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "mirelda did not leave within 20 s of closing its window"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ $rc -eq 0 ] || fail "mirelda left with exit code $rc"
+grep -q "^mirelda_driver: hold: [0-9]* checks, 0 failed" "$dir/app.log" || fail "driver did not finish"
+echo "window test passed"

@@ -1,0 +1,104 @@
+#include "tests/audio/SinkRecorder.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+SinkRecorder::SinkRecorder(QObject* parent)
+    : QObject(parent) {
+    m_clock.start();
+    connect(&m_parec, &QProcess::readyReadStandardOutput, this, &SinkRecorder::readAvailable);
+}
+
+SinkRecorder::~SinkRecorder() {
+    stop();
+}
+
+bool SinkRecorder::start(int timeoutMs) {
+    // A short fragment keeps the arrival stamps within a few milliseconds of the
+    // moment the samples passed the monitor.
+    m_parec.start("parec", {"-d", "nullsink.monitor", "--raw", "--format=s16le", "--rate=44100",
+                            "--channels=1", "--latency-msec=5"});
+    if (!m_parec.waitForStarted(3000)) {
+        m_error = "parec did not start: " + m_parec.errorString();
+        return false;
+    }
+    if (!waitForSamples(1, timeoutMs)) {
+        m_error = QString("parec delivered no data within %1 ms: %2")
+                      .arg(timeoutMs)
+                      .arg(QString::fromLocal8Bit(m_parec.readAllStandardError()).trimmed());
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void SinkRecorder::stop() {
+    if (m_parec.state() == QProcess::NotRunning)
+        return;
+    m_parec.terminate();
+    if (!m_parec.waitForFinished(2000)) {
+        m_parec.kill();
+        m_parec.waitForFinished(2000);
+    }
+}
+
+void SinkRecorder::readAvailable() {
+    QByteArray bytes = m_pending + m_parec.readAllStandardOutput();
+    const qsizetype whole = bytes.size() / 2 * 2;
+    m_pending = bytes.mid(whole);
+    if (whole == 0)
+        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    m_samples.reserve(m_samples.size() + whole / 2);
+    for (qsizetype i = 0; i < whole; i += 2)
+        m_samples.append(static_cast<std::int16_t>(p[i] | (p[i + 1] << 8)));
+    m_arrivals.append({now(), m_samples.size()});
+}
+
+bool SinkRecorder::waitForSamples(qsizetype count, int timeoutMs) {
+    const qsizetype target = m_samples.size() + count;
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_samples.size() < target && !deadline.hasExpired()) {
+        if (m_parec.state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(5);
+    }
+    return m_samples.size() >= target;
+}
+
+qsizetype SinkRecorder::waitForSound(qsizetype from, int threshold, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    qsizetype i = from;
+    for (;;) {
+        for (; i < m_samples.size(); ++i) {
+            if (std::abs(int(m_samples[i])) > threshold)
+                return i;
+        }
+        if (deadline.hasExpired() || m_parec.state() == QProcess::NotRunning)
+            return -1;
+        QTest::qWait(2);
+    }
+}
+
+qsizetype SinkRecorder::indexAt(qint64 t) const {
+    qsizetype index = 0;
+    for (const Arrival& a : m_arrivals) {
+        if (a.time > t)
+            break;
+        index = a.end;
+    }
+    return index;
+}
+
+qint64 SinkRecorder::timeOf(qsizetype index) const {
+    // The chunk holding the sample arrived at a.time; the samples behind it in
+    // that chunk were produced after it.
+    const auto it = std::find_if(m_arrivals.cbegin(), m_arrivals.cend(),
+                                 [index](const Arrival& a) { return a.end > index; });
+    if (it == m_arrivals.cend())
+        return now();
+    return it->time - (it->end - 1 - index) * 1'000'000'000LL / Rate;
+}

@@ -1,0 +1,63 @@
+#include "tests/audio/ToneCheck.h"
+
+#include "tests/audio/SinkRecorder.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace tonecheck {
+
+Verdict judge(analysis::Samples window, int rate, double frequency, double expectedAmplitude) {
+    const QList<double> crossings = analysis::risingCrossings(window, rate);
+    const double fitted = analysis::fitFrequency(crossings);
+    const double worst = analysis::worstPeriodDeviation(crossings, frequency);
+    const double gap = analysis::longestQuietRun(window, rate);
+    const double amp = analysis::amplitude(window);
+    const QString measured = QString("fitted %1 Hz (want %2), worst period off by %3 %, longest "
+                                     "quiet run %4 ms, amplitude %5")
+                                 .arg(fitted, 0, 'f', 5)
+                                 .arg(frequency)
+                                 .arg(worst * 100, 0, 'f', 2)
+                                 .arg(gap * 1000, 0, 'f', 1)
+                                 .arg(amp, 0, 'f', 0);
+    auto fail = [&](const QString& what) { return Verdict{false, what + ": " + measured}; };
+
+    if (!(std::abs(fitted / frequency - 1.0) < FrequencyTolerance))
+        return fail("wrong frequency");
+    if (worst >= PeriodTolerance)
+        return fail("uneven periods");
+    if (gap >= LongestAllowedGap)
+        return fail("silent gap");
+    if (expectedAmplitude > 0 && std::abs(amp / expectedAmplitude - 1.0) >= AmplitudeTolerance)
+        return fail(QString("wrong level (want %1)").arg(expectedAmplitude, 0, 'f', 0));
+    // The loop plays the same second again, sample for sample.
+    if (window.size() >= std::size_t(2 * rate)) {
+        const double limit = amp * 0.02;
+        for (std::size_t i = 0; i < std::size_t(rate); ++i) {
+            if (std::abs(window[i] - window[i + rate]) > limit)
+                return fail(QString("differs from one second earlier at sample %1").arg(i));
+        }
+    }
+    return {true, measured};
+}
+
+Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
+                        double expectedAmplitude, double seconds, int attempts) {
+    const auto length = qsizetype(seconds * SinkRecorder::Rate);
+    Verdict verdict{false, "nothing recorded"};
+    for (int i = 0; i < attempts; ++i, from += length) {
+        const qsizetype missing = from + length - rec.size();
+        if (missing > 0 && !rec.waitForSamples(missing))
+            return {false, "the recorder stopped delivering samples"};
+        const analysis::Samples window{rec.samples().constData() + from, std::size_t(length)};
+        verdict = judge(window, SinkRecorder::Rate, frequency, expectedAmplitude);
+        if (verdict.clean)
+            return verdict;
+        qWarning().noquote() << "window" << i + 1 << "of" << attempts
+                             << "not clean:" << verdict.detail;
+    }
+    return verdict;
+}
+
+} // namespace tonecheck

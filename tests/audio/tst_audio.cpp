@@ -1,0 +1,336 @@
+// Plays tone files through a real sound server and checks what arrives at the
+// null sink's monitor. Run under tools/with-pulse; without a server the tests
+// that need one skip.
+
+#include "platform/SoundControl.h"
+#include "platform/WavePlayer.h"
+#include "signal/ToneSynth.h"
+#include "tests/audio/SinkRecorder.h"
+#include "tests/audio/ToneAnalysis.h"
+#include "tests/audio/ToneCheck.h"
+
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int Rate = SinkRecorder::Rate;
+// 60 of 127 in 8 bits, as the sound server widens it to 16 bits.
+constexpr double FullAmplitude = 60.0 * 256.0;
+
+analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
+    from = std::clamp<qsizetype>(from, 0, s.size());
+    count = std::clamp<qsizetype>(count, 0, s.size() - from);
+    return {s.constData() + from, static_cast<std::size_t>(count)};
+}
+
+QString serverMissingReason() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return "PULSE_SERVER is not set: run under tools/with-pulse";
+    if (QStandardPaths::findExecutable("parec").isEmpty())
+        return "parec is not installed (package pulseaudio-utils)";
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return "the sound server offers no audio output";
+    return {};
+}
+
+#define REQUIRE_SOUND_SERVER()                                                                     \
+    do {                                                                                           \
+        if (const QString reason = serverMissingReason(); !reason.isEmpty())                       \
+            QSKIP(qPrintable(reason));                                                             \
+    } while (false)
+
+// A sine as the sound server would deliver an 8-bit tone: offset, quantised.
+QList<std::int16_t> synthetic(double frequency, double seconds, double amp) {
+    QList<std::int16_t> s;
+    const auto n = static_cast<qsizetype>(seconds * Rate);
+    for (qsizetype i = 0; i < n; ++i) {
+        const double v = std::trunc(
+            amp / 256.0 * std::sin(2.0 * std::numbers::pi * frequency * double(i) / Rate));
+        s.append(static_cast<std::int16_t>((v - 1.0) * 256.0));
+    }
+    return s;
+}
+
+} // namespace
+
+class TstAudio : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void analysisMeasuresFrequency_data();
+    void analysisMeasuresFrequency();
+    void analysisFindsDropout();
+
+    void loopsSwitchesAndStops_data();
+    void loopsSwitchesAndStops();
+    void unplayableFiles_data();
+    void unplayableFiles();
+    void soundControlLevelWords_data();
+    void soundControlLevelWords();
+    void releaseIsIdempotent();
+    void withoutSoundServer();
+    void withoutSoundServerChild();
+
+private:
+    QString toneFile(int frequency);
+
+    QTemporaryDir m_dir;
+};
+
+void TstAudio::initTestCase() {
+    QVERIFY(m_dir.isValid());
+}
+
+QString TstAudio::toneFile(int frequency) {
+    const QString path = m_dir.filePath(QString::number(frequency) + ".wav");
+    if (!QFile::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(tone::makeToneImage(frequency, 1000, 60)) < 0)
+            return {};
+    }
+    return path;
+}
+
+// The measuring instrument itself, on signals with a known answer.
+void TstAudio::analysisMeasuresFrequency_data() {
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("amp");
+    QTest::newRow("24 Hz, half volume") << 24.0 << FullAmplitude / 2;
+    QTest::newRow("80 Hz, full volume") << 80.0 << FullAmplitude;
+    QTest::newRow("192 Hz, half volume") << 192.0 << FullAmplitude / 2;
+}
+
+void TstAudio::analysisMeasuresFrequency() {
+    QFETCH(double, frequency);
+    QFETCH(double, amp);
+    const QList<std::int16_t> s = synthetic(frequency, 2.5, amp);
+    const QList<double> crossings = analysis::risingCrossings(slice(s, 0, s.size()), Rate);
+    QVERIFY(crossings.size() >= 2);
+    QVERIFY(std::abs(analysis::fitFrequency(crossings) / frequency - 1.0) < 1e-5);
+    QVERIFY(analysis::worstPeriodDeviation(crossings, frequency) < tonecheck::PeriodTolerance);
+    QVERIFY(analysis::longestQuietRun(slice(s, 0, s.size()), Rate) < tonecheck::LongestAllowedGap);
+}
+
+void TstAudio::analysisFindsDropout() {
+    QList<std::int16_t> s = synthetic(24.0, 2.0, FullAmplitude / 2);
+    // An underrun: 30 ms of zeros, after which the tone goes on where it was.
+    s.insert(Rate + 1234, Rate * 3 / 100, 0);
+    const analysis::Samples all = slice(s, 0, s.size());
+    QVERIFY(analysis::longestQuietRun(all, Rate) > tonecheck::LongestAllowedGap);
+    QVERIFY(analysis::worstPeriodDeviation(analysis::risingCrossings(all, Rate), 24.0) > 0.2);
+    QVERIFY(!tonecheck::judge(all, Rate, 24.0, 0.0).clean);
+    QVERIFY(
+        tonecheck::judge(slice(s, Rate + 1234 + Rate * 3 / 100, Rate / 2), Rate, 24.0, 0.0).clean);
+}
+
+void TstAudio::loopsSwitchesAndStops_data() {
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<double>("expectedAmplitude");
+    // Both channels at (v div 2) × 512 of 65535.
+    QTest::newRow("volume 128") << 128 << FullAmplitude * 32768.0 / 65535.0;
+    QTest::newRow("volume 255") << 255 << FullAmplitude * 65024.0 / 65535.0;
+}
+
+void TstAudio::loopsSwitchesAndStops() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, volume);
+    QFETCH(double, expectedAmplitude);
+
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    SoundControl control(&player);
+    control.setWaveVolume(volume);
+    control.setWaveBalance(50);
+
+    player.setFileName(toneFile(24));
+    player.setLoop(true);
+    player.play();
+    QVERIFY(player.isPlaying());
+
+    // Two seconds cover a loop seam at least once.
+    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
+    const tonecheck::Verdict at24 =
+        tonecheck::awaitSteadyTone(rec, onset + Rate / 10, 24.0, expectedAmplitude);
+    QVERIFY2(at24.clean, qPrintable(at24.detail));
+
+    // A new file replaces the tone at once: a quarter second later only the new
+    // one sounds (the old one would go on for over a second in a buffered device).
+    const qint64 switchedAt = rec.now();
+    player.setFileName(toneFile(80));
+    player.play();
+    const qsizetype switchIndex = rec.indexAt(switchedAt);
+    QVERIFY(rec.waitForSamples(switchIndex + Rate * 3 / 4 - rec.size()));
+    const double early = analysis::dominantFrequency(
+        analysis::risingCrossings(slice(rec.samples(), switchIndex + Rate / 4, Rate / 2), Rate));
+    QVERIFY2(std::abs(early / 80.0 - 1.0) < tonecheck::PeriodTolerance,
+             qPrintable(QString("%1 Hz from 250 ms after the switch").arg(early)));
+    const tonecheck::Verdict at80 =
+        tonecheck::awaitSteadyTone(rec, switchIndex + Rate / 4, 80.0, expectedAmplitude);
+    QVERIFY2(at80.clean, qPrintable(at80.detail));
+
+    const qint64 stoppedAt = rec.now();
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    const qsizetype stopIndex = rec.indexAt(stoppedAt);
+    QVERIFY(rec.waitForSamples(stopIndex + Rate - rec.size()));
+    const double rest = analysis::rms(slice(rec.samples(), stopIndex + Rate / 4, Rate * 3 / 4));
+    QVERIFY2(rest < expectedAmplitude * 0.01, qPrintable(QString("RMS after stop %1").arg(rest)));
+}
+
+void TstAudio::unplayableFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keepsPlaying");
+    QTest::newRow("missing file") << "missing.wav" << QByteArray() << false;
+    QTest::newRow("not a WAVE") << "text.wav" << QByteArray("RIFF nonsense, not a wave file")
+                                << false;
+    QByteArray truncated = tone::makeToneImage(40, 1000, 60).left(30);
+    QTest::newRow("header cut short") << "cut.wav" << truncated << false;
+    // An empty name is ignored altogether: what played goes on.
+    QTest::newRow("empty name") << QString() << QByteArray() << true;
+}
+
+void TstAudio::unplayableFiles() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keepsPlaying);
+
+    QString path;
+    if (!name.isEmpty()) {
+        path = m_dir.filePath(name);
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+    }
+
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    player.setFileName(toneFile(24));
+    player.setLoop(true);
+    player.play();
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+
+    const qint64 at = rec.now();
+    player.setFileName(path);
+    player.play();
+    QCOMPARE(player.isPlaying(), keepsPlaying);
+    const qsizetype index = rec.indexAt(at);
+    QVERIFY(rec.waitForSamples(index + Rate - rec.size()));
+    const analysis::Samples after = slice(rec.samples(), index + Rate / 4, Rate * 3 / 4);
+    if (keepsPlaying) {
+        const double f = analysis::dominantFrequency(analysis::risingCrossings(after, Rate));
+        QVERIFY2(std::abs(f / 24.0 - 1.0) < tonecheck::PeriodTolerance,
+                 qPrintable(QString::number(f)));
+    } else {
+        QVERIFY(analysis::rms(after) < FullAmplitude * 0.005);
+        // The player is still usable afterwards.
+        player.setFileName(toneFile(24));
+        player.play();
+        QVERIFY(player.isPlaying());
+        QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+    }
+}
+
+void TstAudio::soundControlLevelWords_data() {
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<quint32>("word");
+    QTest::newRow("0") << 0 << quint32(0);
+    QTest::newRow("51") << 51 << quint32(12800u << 16 | 12800u);
+    QTest::newRow("128") << 128 << quint32(32768u << 16 | 32768u);
+    QTest::newRow("255") << 255 << quint32(65024u << 16 | 65024u);
+}
+
+void TstAudio::soundControlLevelWords() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, volume);
+    QFETCH(quint32, word);
+    WavePlayer player;
+    SoundControl control(&player);
+    QVERIFY(control.hasDevice());
+    QCOMPARE(control.levelWord(), quint32(0));
+    control.setWaveVolume(volume);
+    control.setWaveBalance(50);
+    QCOMPARE(control.waveVolume(), volume);
+    QCOMPARE(control.waveBalance(), 50);
+    QCOMPARE(control.levelWord(), word);
+    QCOMPARE(player.volume(), (word & 0xFFFF) / 65535.0);
+}
+
+void TstAudio::releaseIsIdempotent() {
+    REQUIRE_SOUND_SERVER();
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    player.setFileName(toneFile(56));
+    player.setLoop(true);
+    player.play();
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+    const qint64 at = rec.now();
+    player.release();
+    player.release();
+    QVERIFY(!player.isPlaying());
+    const qsizetype index = rec.indexAt(at);
+    QVERIFY(rec.waitForSamples(index + Rate - rec.size()));
+    QVERIFY(analysis::rms(slice(rec.samples(), index + Rate / 4, Rate * 3 / 4)) <
+            FullAmplitude * 0.005);
+    // A play after release builds a new sink.
+    player.play();
+    QVERIFY(player.isPlaying());
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+}
+
+// The same checks in a child process that sees no sound server at all.
+void TstAudio::withoutSoundServer() {
+    const QString dead = m_dir.filePath("no-server");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PULSE_SERVER", "unix:" + dead);
+    env.insert("MIRELDA_AUDIO_CHILD", m_dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"withoutSoundServerChild"});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+    QVERIFY2(out.contains("PASS   : TstAudio::withoutSoundServerChild"), out.constData());
+}
+
+void TstAudio::withoutSoundServerChild() {
+    if (qEnvironmentVariableIsEmpty("MIRELDA_AUDIO_CHILD"))
+        QSKIP("runs only as the child of withoutSoundServer");
+    QVERIFY(QMediaDevices::audioOutputs().isEmpty());
+    WavePlayer player;
+    SoundControl control(&player);
+    QVERIFY(!control.hasDevice());
+    control.setWaveVolume(128);
+    control.setWaveBalance(50);
+    QCOMPARE(control.waveVolume(), 0);
+    QCOMPARE(control.levelWord(), quint32(0));
+    QCOMPARE(player.volume(), 1.0);
+
+    player.setFileName(toneFile(24));
+    player.setLoop(true);
+    player.play();
+    QVERIFY(!player.isPlaying());
+    QTest::qWait(100);
+    player.stop();
+    player.release();
+}
+
+QTEST_GUILESS_MAIN(TstAudio)
+#include "tst_audio.moc"

@@ -10,7 +10,9 @@
 #include <cmath>
 
 namespace {
-constexpr int kBorder = 2;     // sunken frame, two lines deep
+constexpr int kBorder = 2; // sunken frame, two lines deep
+// Free band above the bar: the captions placed just above the slider reach into it.
+constexpr int kTopMargin = 6;
 constexpr int kMarkerHalf = 2; // marker is 5 px wide
 constexpr int kDefaultWidth = 121;
 constexpr int kDefaultHeight = 25;
@@ -41,11 +43,15 @@ QSize GradientSlider::sizeHint() const {
 }
 
 QSize GradientSlider::minimumSizeHint() const {
-    return {2 * (kBorder + kMarkerHalf) + 2, 2 * kBorder + 2};
+    return {2 * (kBorder + kMarkerHalf) + 2, kTopMargin + 2 * kBorder + 2};
+}
+
+QRect GradientSlider::barRect() const {
+    return rect().adjusted(0, kTopMargin, 0, 0);
 }
 
 QRect GradientSlider::trackRect() const {
-    return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    return barRect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
 }
 
 // The marker's centre runs over the track from its first to its last pixel column.
@@ -77,7 +83,7 @@ void GradientSlider::paintEvent(QPaintEvent*) {
     gradient.setColorAt(1.0, m_color);
     painter.fillRect(track, gradient);
 
-    qDrawShadePanel(&painter, rect(), palette(), true, kBorder);
+    qDrawShadePanel(&painter, barRect(), palette(), true, kBorder);
 
     // A light bar with a dark outline reads on both ends of the gradient.
     const int x = markerX(value());

@@ -31,6 +31,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QRect barRect() const;
     QRect trackRect() const;
     int valueAt(int x) const;
     int markerX(int value) const;

@@ -43,11 +43,11 @@ constexpr int kNumberPixelSize = 14;
 // Texts.
 constexpr int kUnitPixelSize = 13;
 const QRect kUnitBox(95, 98, 60, 15);       // "km/h", between the upper window and the hub
-const QRect kTripUnitBox(110, 170, 30, 14); // "km", below the lower window
+const QRect kTripUnitBox(110, 172, 30, 14); // "km", below the lower window
 
 // The two counter windows; the window's labels lie over them.
-const QRectF kUpperWindow(67, 81, 114, 11);
-const QRectF kLowerWindow(86, 156, 78, 12);
+const QRectF kUpperWindow(67, 80, 114, 15);
+const QRectF kLowerWindow(86, 155, 78, 16);
 constexpr qreal kWindowRounding = 2.0;
 
 constexpr qreal kHubRadius = 8.0;

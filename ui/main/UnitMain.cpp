@@ -6,6 +6,7 @@
 #include "platform/ComboBox.h"
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
+#include "platform/GroupBox.h"
 #include "platform/Guard.h"
 #include "platform/Led.h"
 #include "platform/MaskEdit.h"
@@ -142,12 +143,12 @@ void TForm1::createControls() {
     Tacho_Bild = make<GaugeCanvas>(this, "Tacho_Bild", QRect(181, 8, 250, 250));
     Tacho_Bild->hide();
 
-    GroupBox4 = make<QGroupBox>(this, "GroupBox4", QRect(8, 40, 449, 217),
-                                u"K-Modell oder Reifengröße wählen"_s);
-    GroupBox3 = make<QGroupBox>(this, "GroupBox3", QRect(8, 264, 449, 89), u"Neuer Wunschreifen"_s);
+    GroupBox4 = make<GroupBox>(this, "GroupBox4", QRect(8, 40, 449, 217),
+                               u"K-Modell oder Reifengröße wählen"_s);
+    GroupBox3 = make<GroupBox>(this, "GroupBox3", QRect(8, 264, 449, 89), u"Neuer Wunschreifen"_s);
     GroupBox2 =
-        make<QGroupBox>(this, "GroupBox2", QRect(8, 360, 449, 105), u"Faktor Tachoangleichung"_s);
-    GroupBox5 = make<QGroupBox>(this, "GroupBox5", QRect(464, 40, 337, 425), u"Tachojustierung"_s);
+        make<GroupBox>(this, "GroupBox2", QRect(8, 360, 449, 105), u"Faktor Tachoangleichung"_s);
+    GroupBox5 = make<GroupBox>(this, "GroupBox5", QRect(464, 40, 337, 425), u"Tachojustierung"_s);
     for (auto* box : {GroupBox4, GroupBox3, GroupBox2})
         ui::applyStyle(box, ui::Style::G);
     ui::applyStyle(GroupBox5, ui::Style::H);

@@ -11,7 +11,6 @@
 
 class QCheckBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -22,6 +21,7 @@ class ComboBox;
 class FlatButton;
 class GaugeCanvas;
 class GradientSlider;
+class GroupBox;
 class Led;
 class MaskEdit;
 class MouseLabel;
@@ -79,7 +79,7 @@ public:
     QLabel* Label1;
     MouseLabel* Label11;
     GaugeCanvas* Tacho_Bild;
-    QGroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
+    GroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
     QStatusBar* StatusBar1;
 
     PageControl* PageControl1;

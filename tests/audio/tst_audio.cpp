@@ -9,6 +9,7 @@
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/audio/ToneCheck.h"
 
+#include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>

@@ -1,0 +1,121 @@
+// Drives the real main window the way a user does and listens to the line-out:
+// the preset buttons must put the right speed-sensor tone on the sound server's
+// null sink, and the output switch must silence it. Run under tools/with-pulse.
+
+#include "platform/GradientSlider.h"
+#include "tests/audio/SinkRecorder.h"
+#include "tests/audio/ToneAnalysis.h"
+#include "tests/audio/ToneCheck.h"
+#include "ui/main/UnitMain.h"
+
+#include <QAudioDevice>
+#include <QCheckBox>
+#include <QFile>
+#include <QMediaDevices>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int Rate = SinkRecorder::Rate;
+// The window starts at volume 128: 60 of 127 in 8 bits, widened to 16 bits, at
+// a level of 32768 / 65535.
+constexpr double ExpectedAmplitude = 60.0 * 256.0 * 32768.0 / 65535.0;
+// A preset restarts the output at once and, through the speed slider's timer,
+// once more 500 ms later; the steady tone is judged after that.
+constexpr int SettleMs = 800;
+
+analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
+    from = std::clamp<qsizetype>(from, 0, s.size());
+    count = std::clamp<qsizetype>(count, 0, s.size() - from);
+    return {s.constData() + from, static_cast<std::size_t>(count)};
+}
+
+} // namespace
+
+class TstLineOut : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void presetsPlayTheirToneAndSwitchStops();
+
+private:
+    template <typename T> T* child(const char* name) {
+        return m_form ? m_form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TstLineOut::init() {
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("PULSE_SERVER is not set: run under tools/with-pulse");
+    if (QStandardPaths::findExecutable("parec").isEmpty())
+        QSKIP("parec is not installed (package pulseaudio-utils)");
+    if (QMediaDevices::audioOutputs().isEmpty())
+        QSKIP("the sound server offers no audio output");
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_form = std::make_unique<TForm1>(m_dir->path());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TstLineOut::cleanup() {
+    if (m_form)
+        m_form->releaseAudio();
+    m_form.reset();
+    m_dir.reset();
+}
+
+void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
+    auto* slider = child<GradientSlider>("TrackBar1");
+    auto* preset30 = child<QPushButton>("JvXPButton1");
+    auto* preset100 = child<QPushButton>("JvXPButton4");
+    auto* output = child<QCheckBox>("CheckBox1");
+    QVERIFY(slider && preset30 && preset100 && output);
+    QCOMPARE(preset30->text(), QString("30"));
+    QCOMPARE(preset100->text(), QString("100"));
+    QVERIFY(!output->isChecked());
+
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+
+    // 30 km/h: 24 Hz.
+    QTest::mouseClick(preset30, Qt::LeftButton);
+    QCOMPARE(slider->value(), 30);
+    QVERIFY(output->isChecked());
+    QVERIFY(QFile::exists(m_dir->filePath("Sound/24.wav")));
+    QTest::qWait(SettleMs);
+    const tonecheck::Verdict at24 =
+        tonecheck::awaitSteadyTone(rec, rec.size(), 24.0, ExpectedAmplitude);
+    QVERIFY2(at24.clean, qPrintable(at24.detail));
+
+    // 100 km/h while the output runs: 80 Hz.
+    QTest::mouseClick(preset100, Qt::LeftButton);
+    QCOMPARE(slider->value(), 100);
+    QTest::qWait(SettleMs);
+    const tonecheck::Verdict at80 =
+        tonecheck::awaitSteadyTone(rec, rec.size(), 80.0, ExpectedAmplitude);
+    QVERIFY2(at80.clean, qPrintable(at80.detail));
+
+    // "Ausgabe aktiv" off: silence.
+    const qint64 offAt = rec.now();
+    QTest::mouseClick(output, Qt::LeftButton);
+    QVERIFY(!output->isChecked());
+    const qsizetype offIndex = rec.indexAt(offAt);
+    QVERIFY(rec.waitForSamples(offIndex + Rate - rec.size()));
+    const double rest = analysis::rms(slice(rec.samples(), offIndex + Rate / 4, Rate * 3 / 4));
+    QVERIFY2(rest < ExpectedAmplitude * 0.01, qPrintable(QString("RMS after off %1").arg(rest)));
+}
+
+QTEST_MAIN(TstLineOut)
+#include "tst_lineout.moc"

@@ -163,9 +163,8 @@ void TestTrip::stoppedOutputKeepsDistance() {
     QCOMPARE(m.display(), shown);
 
     // On again: counts on from there with the increment of the new speed.
-    QVERIFY(m.runAt(90));
-    QCOMPARE(m.w().Wegstrecke, kept);
     const int before = int(ticks.size());
+    QVERIFY(m.runAt(90));
     QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > before, kSettle);
     QVERIFY(near(m.w().Wegstrecke, kept + (int(ticks.size()) - before) * 0.0125));
 }
@@ -202,6 +201,10 @@ void TestTrip::dialogOpensWithDistanceCut() {
         QCOMPARE(m.form2->SpinEdit2->value(), tenths);
         QCOMPARE(m.form2->SpinEdit2->text(), QString::number(tenths));
         QVERIFY(m.form2->SpinEdit1->hasFocus());
+        // Enter is refused: it must not close the dialog through a default button.
+        QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m.form2->Tag, -1);
         QTest::mouseClick(m.form2->JvXPButton1, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
     });

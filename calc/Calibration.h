@@ -28,8 +28,8 @@ struct ModelTyre {
 };
 
 struct ChangeInput {
-    std::optional<ModelTyre> model; // empty when no model is picked
-    bool freeEntry = false;         // the free-entry tab is in front
+    std::optional<ModelTyre> model;   // empty when no model is picked
+    bool freeEntry = false;           // the free-entry tab is in front
     std::array<QString, 3> reference; // width, ratio, rim of the free reference tyre
     std::array<QString, 3> wished;    // width, ratio, rim of the wished tyre
     QChar decimalPoint = QLatin1Char(',');

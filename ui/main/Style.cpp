@@ -10,7 +10,7 @@ namespace ui {
 
 namespace {
 
-struct StyleSpec {
+struct FontStyle {
     int pixelSize;
     bool bold;
     bool italic;
@@ -18,7 +18,7 @@ struct StyleSpec {
     QColor color;
 };
 
-StyleSpec specOf(Style style) {
+FontStyle fontStyleOf(Style style) {
     const QColor black(Qt::black);
     const QColor white(Qt::white);
     switch (style) {
@@ -63,14 +63,14 @@ StyleSpec specOf(Style style) {
 } // namespace
 
 void applyStyle(QWidget* widget, Style style) {
-    const StyleSpec spec = specOf(style);
+    const FontStyle look = fontStyleOf(style);
     QFont font(u"Liberation Sans"_s);
-    font.setPixelSize(spec.pixelSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPixelSize(look.pixelSize);
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
     widget->setFont(font);
-    setTextColor(widget, spec.color);
+    setTextColor(widget, look.color);
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {

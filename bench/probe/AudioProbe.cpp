@@ -1,0 +1,272 @@
+// Preloaded (LD_PRELOAD) into the unmodified program under a private sound server
+// (tools/with-pulse). Once the main window is up it records the null sink's monitor
+// with parec, clicks the controls the way a user does, and finds in the recording when
+// each click was heard. Then it stops recording, lets a tone loop and measures the
+// program's CPU time. It prints one line per figure to stderr, "audioprobe: KEY=VALUE",
+// and closes the main window, so the program leaves through its own path.
+//
+// Times: a click is stamped on CLOCK_MONOTONIC just before it is sent. The moment a
+// sample passed the monitor is placed by the recording's arrivals: the null sink runs on
+// the same clock, so sample i passed at offset + (i + 1) / rate, where offset is the
+// smallest (arrival - samples so far / rate) seen over all arrivals, the chunk that came
+// through the pipe fastest.
+
+#include "bench/probe/ProbeClock.h"
+#include "tests/audio/ToneAnalysis.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRate = 44100;
+// The null sink with no stream plays exact zeros; a tone never sits there for long.
+constexpr int kSilence = 32;
+constexpr qsizetype kGapSamples = kRate / 1000; // 1 ms of silence marks a switch
+constexpr int kTrials = 10;
+constexpr int kCpuWindowMs = 10000;
+constexpr int kCpuWindows = 3;
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void report(const char* key, double value) {
+    std::fprintf(stderr, "audioprobe: %s=%.3f\n", key, value);
+    std::fflush(stderr);
+}
+
+void reportError(const QString& text) {
+    std::fprintf(stderr, "audioprobe: error=%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+class Recorder : public QObject {
+public:
+    Recorder() {
+        connect(&parec_, &QProcess::readyReadStandardOutput, this, &Recorder::readAvailable);
+    }
+    ~Recorder() override { stop(); }
+
+    bool start() {
+        // The probe is for this program only, not for the recorder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"LD_PRELOAD"_s);
+        parec_.setProcessEnvironment(env);
+        parec_.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
+                                  u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec=5"_s});
+        if (!parec_.waitForStarted(3000))
+            return false;
+        // parec may take a while to deliver; then let it settle into small chunks.
+        for (int i = 0; i < 500 && samples_.isEmpty(); ++i)
+            spin(10);
+        if (samples_.isEmpty())
+            return false;
+        spin(500);
+        return true;
+    }
+    void stop() {
+        if (parec_.state() == QProcess::NotRunning)
+            return;
+        parec_.terminate();
+        if (!parec_.waitForFinished(2000))
+            parec_.kill();
+        parec_.waitForFinished(2000);
+    }
+
+    const QList<std::int16_t>& samples() const { return samples_; }
+    qint64 timeOf(qsizetype index) const { return offsetNs_ + (index + 1) * 1'000'000'000 / kRate; }
+    // The first sample that passed after the moment t.
+    qsizetype indexAfter(qint64 t) const {
+        const qint64 i = (t - offsetNs_) * kRate / 1'000'000'000;
+        return std::clamp<qsizetype>(qsizetype(i), 0, samples_.size());
+    }
+    // Runs the event loop until the recording reaches the index.
+    bool waitFor(qsizetype index, int timeoutMs = 5000) {
+        for (int waited = 0; samples_.size() <= index; waited += 5) {
+            if (waited > timeoutMs || parec_.state() == QProcess::NotRunning)
+                return false;
+            spin(5);
+        }
+        return true;
+    }
+
+private:
+    void readAvailable() {
+        const qint64 now = probe::monotonicNs();
+        const QByteArray bytes = pending_ + parec_.readAllStandardOutput();
+        const qsizetype whole = bytes.size() / 2 * 2;
+        pending_ = bytes.mid(whole);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        for (qsizetype i = 0; i < whole; i += 2)
+            samples_.append(static_cast<std::int16_t>(p[i] | (p[i + 1] << 8)));
+        offsetNs_ = std::min(offsetNs_, now - samples_.size() * 1'000'000'000 / kRate);
+    }
+
+    QProcess parec_;
+    QList<std::int16_t> samples_;
+    QByteArray pending_;
+    qint64 offsetNs_ = std::numeric_limits<qint64>::max();
+};
+
+class AudioProbe {
+public:
+    void run(QWidget* form1) {
+        form1_ = form1;
+        if (!QTest::qWaitForWindowExposed(form1_)) {
+            reportError(u"main window never exposed"_s);
+            return;
+        }
+        if (!recorder_.start()) {
+            reportError(u"parec delivered nothing: is a sound server running?"_s);
+            return;
+        }
+
+        // From off to the first sound: once with the tone file still to be written,
+        // then with it in the cache.
+        if (auto ms = heard(u"JvXPButton2"_s, 0))
+            report("start_new_file_ms", *ms);
+        for (int i = 0; i < kTrials; ++i) {
+            click(u"CheckBox1"_s);
+            spin(300);
+            if (auto ms = heard(u"CheckBox1"_s, 0))
+                report("start_ms", *ms);
+        }
+
+        // Speed changes while a tone plays, between two far-apart frequencies whose
+        // files are cached by now.
+        heard(u"JvXPButton4"_s, 80);
+        heard(u"JvXPButton10"_s, 160);
+        for (int i = 0; i < kTrials; ++i) {
+            const bool up = i % 2 == 0;
+            if (auto ms = heard(up ? u"JvXPButton4"_s : u"JvXPButton10"_s, up ? 80 : 160))
+                report("change_ms", *ms);
+        }
+        // And to speeds never played before, each back from 240 km/h (192 Hz).
+        const std::pair<const char*, int> fresh[] = {{"JvXPButton7", 20},  {"JvXPButton1", 24},
+                                                     {"JvXPButton3", 56},  {"JvXPButton8", 72},
+                                                     {"JvXPButton5", 104}, {"JvXPButton6", 120}};
+        for (const auto& [name, hz] : fresh) {
+            heard(u"JvXPButton11"_s, 192);
+            if (auto ms = heard(QString::fromLatin1(name), hz))
+                report("change_new_file_ms", *ms);
+        }
+        recorder_.stop();
+
+        // A tone looping with nobody watching: the program alone.
+        click(u"JvXPButton4"_s);
+        spin(1000);
+        for (int i = 0; i < kCpuWindows; ++i) {
+            const qint64 wall0 = probe::monotonicNs();
+            const qint64 cpu0 = probe::processCpuNs();
+            const qint64 ticks0 = probe::statCpuTicks();
+            spin(kCpuWindowMs);
+            const double wall = double(probe::monotonicNs() - wall0);
+            report("cpu_pct", 100.0 * double(probe::processCpuNs() - cpu0) / wall);
+            report("cpu_stat_pct", 100.0 * double(probe::statCpuTicks() - ticks0) /
+                                       double(sysconf(_SC_CLK_TCK)) / (wall / 1e9));
+        }
+    }
+
+    void finish() {
+        if (form1_)
+            form1_->close();
+    }
+
+private:
+    void click(const QString& name) {
+        auto* button = form1_->findChild<QAbstractButton*>(name);
+        if (!button) {
+            reportError(u"no button "_s + name);
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Clicks the button and returns the milliseconds until the new sound passed the
+    // monitor: the first sound after silence (a new stream follows a gap), checked to
+    // have the expected frequency (0: any).
+    std::optional<double> heard(const QString& button, int expectedHz) {
+        const qint64 t = probe::monotonicNs();
+        click(button);
+        const qsizetype from = recorder_.indexAfter(t);
+        if (!recorder_.waitFor(from + kRate)) {
+            reportError(u"recording stalled"_s);
+            return std::nullopt;
+        }
+        const QList<std::int16_t>& s = recorder_.samples();
+        const qsizetype end = from + kRate;
+        qsizetype i = from;
+        // Past the old tone: the first run of silence.
+        for (qsizetype quiet = 0; i < end && quiet < kGapSamples; ++i)
+            quiet = std::abs(int(s[i])) <= kSilence ? quiet + 1 : 0;
+        for (; i < end && std::abs(int(s[i])) <= kSilence; ++i) {
+        }
+        if (i >= end) {
+            reportError(button + u": no new sound within a second"_s);
+            return std::nullopt;
+        }
+        const double ms = double(recorder_.timeOf(i) - t) / 1e6;
+        if (expectedHz > 0) {
+            // Before the slider's own restart of the output half a second after a preset.
+            const qsizetype settled = std::min(i + kRate / 10, end);
+            const qsizetype until = std::min(i + kRate * 4 / 10, end);
+            const analysis::Samples tail(s.constData() + settled,
+                                         static_cast<std::size_t>(until - settled));
+            const double hz = analysis::fitFrequency(tail, kRate);
+            if (std::abs(hz - expectedHz) > 0.01 * expectedHz) {
+                reportError(
+                    u"%1: heard %2 Hz, expected %3 Hz"_s.arg(button).arg(hz).arg(expectedHz));
+                return std::nullopt;
+            }
+        }
+        return ms;
+    }
+
+    QWidget* form1_ = nullptr;
+    Recorder recorder_;
+};
+
+QWidget* visibleMainWindow() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == "Form1"_L1 && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+void startAudioProbe() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        QWidget* form1 = visibleMainWindow();
+        if (!form1)
+            return;
+        poll->stop();
+        AudioProbe p;
+        p.run(form1);
+        p.finish();
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startAudioProbe)

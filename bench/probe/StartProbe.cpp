@@ -1,0 +1,72 @@
+// Preloaded (LD_PRELOAD) into a program to time its start-up from inside, the same way
+// for every program it is loaded into: the moment its first top-level window is exposed,
+// and the moment that first frame has been painted (the expose event handled), both on
+// CLOCK_MONOTONIC; then, after MIRELDA_PROBE_SETTLE_MS (default 1000), its resident
+// memory. It then closes the windows, so the program leaves through its own path.
+// It prints one line to stderr:
+//   startprobe: app_ns=N exposed_ns=N painted_ns=N rss_kb=N title=...
+
+#include "bench/probe/ProbeClock.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace {
+
+class StartProbe : public QObject {
+public:
+    explicit StartProbe(qint64 appNs)
+        : appNs_(appNs) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose)
+            return false;
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window || !window->isTopLevel() || !window->isExposed())
+            return false;
+        exposedNs_ = probe::monotonicNs();
+        title_ = window->title();
+        qApp->removeEventFilter(this);
+        // Widgets paint their first frame while handling the expose; this runs after it.
+        QTimer::singleShot(0, this, [this] {
+            paintedNs_ = probe::monotonicNs();
+            bool ok = false;
+            int settle = qEnvironmentVariableIntValue("MIRELDA_PROBE_SETTLE_MS", &ok);
+            QTimer::singleShot(ok ? settle : 1000, this, [this] { finish(); });
+        });
+        return false;
+    }
+
+private:
+    void finish() {
+        std::fprintf(stderr,
+                     "startprobe: app_ns=%lld exposed_ns=%lld painted_ns=%lld rss_kb=%lld "
+                     "title=%s\n",
+                     static_cast<long long>(appNs_), static_cast<long long>(exposedNs_),
+                     static_cast<long long>(paintedNs_),
+                     static_cast<long long>(probe::residentKb()), qPrintable(title_));
+        std::fflush(stderr);
+        QApplication::closeAllWindows();
+    }
+
+    qint64 appNs_;
+    qint64 exposedNs_ = 0;
+    qint64 paintedNs_ = 0;
+    QString title_;
+};
+
+// Runs inside the application object's constructor.
+void startProbe() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    auto* p = new StartProbe(probe::monotonicNs());
+    qApp->installEventFilter(p);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startProbe)

@@ -1,16 +1,18 @@
 // Preloaded (LD_PRELOAD) into a program to time its start-up from inside, the same way
 // for every program it is loaded into: the moment its first top-level window is exposed,
 // and the moment that first frame has been painted (the expose event handled), both on
-// CLOCK_MONOTONIC; then, after MIRELDA_PROBE_SETTLE_MS (default 1000), its resident
-// memory. It then closes the windows, so the program leaves through its own path.
-// It prints one line to stderr:
-//   startprobe: app_ns=N exposed_ns=N painted_ns=N rss_kb=N title=...
+// CLOCK_MONOTONIC, and for a breakdown the moment the application object was made and the
+// first top-level widget got its show event; then, after MIRELDA_PROBE_SETTLE_MS (default 1000),
+// its resident memory. It then closes the windows, so the program leaves through its own path. It
+// prints one line to stderr:
+//   startprobe: app_ns=N show_ns=N exposed_ns=N painted_ns=N rss_kb=N title=...
 
 #include "bench/probe/ProbeClock.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
@@ -23,6 +25,11 @@ public:
         : appNs_(appNs) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && showNs_ == 0 && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            showNs_ = probe::monotonicNs();
+            return false;
+        }
         if (event->type() != QEvent::Expose)
             return false;
         auto* window = qobject_cast<QWindow*>(watched);
@@ -44,16 +51,17 @@ public:
 private:
     void finish() {
         std::fprintf(stderr,
-                     "startprobe: app_ns=%lld exposed_ns=%lld painted_ns=%lld rss_kb=%lld "
-                     "title=%s\n",
-                     static_cast<long long>(appNs_), static_cast<long long>(exposedNs_),
-                     static_cast<long long>(paintedNs_),
+                     "startprobe: app_ns=%lld show_ns=%lld exposed_ns=%lld painted_ns=%lld "
+                     "rss_kb=%lld title=%s\n",
+                     static_cast<long long>(appNs_), static_cast<long long>(showNs_),
+                     static_cast<long long>(exposedNs_), static_cast<long long>(paintedNs_),
                      static_cast<long long>(probe::residentKb()), qPrintable(title_));
         std::fflush(stderr);
         QApplication::closeAllWindows();
     }
 
     qint64 appNs_;
+    qint64 showNs_ = 0;
     qint64 exposedNs_ = 0;
     qint64 paintedNs_ = 0;
     QString title_;

@@ -60,12 +60,19 @@ TForm3::TForm3(QWidget* parent)
     JvLinkLabel1->setObjectName(u"JvLinkLabel1"_s);
     JvLinkLabel1->setGeometry(32, 32, 641, 182);
     JvLinkLabel1->setLinkText(kInstructions.join(u"\r\n"_s));
-    JvLinkLabel1->resize(641, JvLinkLabel1->heightForWidth(641));
 
     connect(JvLinkLabel1, &LinkLabel::linkClicked, this,
             [this](int number, const QString& text, const QString& param) {
                 guarded(this, [&] { JvLinkLabel1LinkClick(number, text, param); });
             });
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    // The label's height follows its text; laying the text out waits until it is seen,
+    // which keeps it out of the program's start.
+    JvLinkLabel1->resize(JvLinkLabel1->width(),
+                         JvLinkLabel1->heightForWidth(JvLinkLabel1->width()));
+    QDialog::showEvent(event);
 }
 
 void TForm3::JvLinkLabel1LinkClick(int linkNumber, const QString& /*linkText*/,

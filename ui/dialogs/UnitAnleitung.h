@@ -17,4 +17,7 @@ public:
 
     // The maker's web page, a build setting.
     static QString webAddress();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -17,15 +17,8 @@ title="Mirelda V1.3"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
 xvfb_pid="" app_pid=""
 
-stop() { # pid: TERM, then KILL if it has not left within 5 s
-    kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 1 50); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -9 "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
+source "$(dirname "$0")/common.sh"
+
 cleanup() {
     [ -n "$app_pid" ] && stop "$app_pid"
     [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
@@ -45,21 +38,11 @@ for tool in Xvfb xwininfo import; do
 done
 cp "$program" "$dir/mirelda" || fail "cannot copy $program"
 
-# The X server picks a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-[ -s "$dir/display" ] || fail "Xvfb gave no display number within 10 s"
-display=":$(tr -d '[:space:]' <"$dir/display")"
-echo "X server on $display"
+start_xvfb
 
 # The driver only reports when the window is painted and closes it when asked.
 env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
-    QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0" \
+    QT_QPA_PLATFORM=xcb ASAN_OPTIONS="$asan_options" \
     MIRELDA_DRIVER=hold MIRELDA_DRIVER_READY="$dir/ready" MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &
 app_pid=$!

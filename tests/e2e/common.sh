@@ -1,0 +1,30 @@
+# Shared by the end-to-end scripts: stopping a process by its pid, and a private X
+# server. Sourced; expects `dir` (a scratch directory) and a `fail` function.
+
+stop() { # pid: TERM, then KILL if it has not left within 5 s
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 1 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+# Starts Xvfb on a display number it picks itself; sets xvfb_pid and display.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        [ -s "$dir/display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+        sleep 0.1
+    done
+    [ -s "$dir/display" ] || fail "Xvfb gave no display number within 10 s"
+    display=":$(tr -d '[:space:]' <"$dir/display")"
+    echo "X server on $display"
+}
+
+# The sanitizer build checks that its runtime is the first library loaded; the
+# preloaded driver comes before it, which is harmless here.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0"

@@ -3,6 +3,8 @@
 #include "calc/NumberFormat.h"
 #include "calc/Tyre.h"
 
+#include <algorithm>
+
 namespace calc {
 
 SizeField readSizeField(QStringView text) {
@@ -41,12 +43,9 @@ QString centimetres(double value, QChar decimalPoint) {
     return formatFixed(value, 2, decimalPoint) + QStringLiteral(" cm");
 }
 
-bool noneIs(const std::array<SizeField, 3>& fields, SizeField::State state) {
-    for (const auto& f : fields) {
-        if (f.state == state)
-            return false;
-    }
-    return true;
+bool anyIs(const std::array<SizeField, 3>& fields, SizeField::State state) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [state](const SizeField& f) { return f.state == state; });
 }
 
 std::array<SizeField, 3> readSize(const std::array<QString, 3>& texts) {
@@ -79,9 +78,9 @@ ChangeResult computeChange(const ChangeInput& in) {
             }
         } else {
             const auto size = readSize(in.reference);
-            if (!noneIs(size, SizeField::State::Blank))
+            if (anyIs(size, SizeField::State::Blank))
                 return out;
-            if (noneIs(size, SizeField::State::NotANumber)) {
+            if (!anyIs(size, SizeField::State::NotANumber)) {
                 // Zeros are taken as they are: a reference of size 0.
                 reference = rechnen(size[2].value, size[0].value, size[1].value);
                 out.edit4 = centimetres(reference->Durchmesser, dp);
@@ -91,10 +90,8 @@ ChangeResult computeChange(const ChangeInput& in) {
 
         wishedStage = true;
         const auto wished = readSize(in.wished);
-        for (const auto& f : wished) {
-            if (f.state != SizeField::State::Number)
-                return out;
-        }
+        if (anyIs(wished, SizeField::State::Blank) || anyIs(wished, SizeField::State::NotANumber))
+            return out;
         const int width = wished[0].value;
         const int ratio = wished[1].value;
         const int rim = wished[2].value;

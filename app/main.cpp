@@ -1,9 +1,9 @@
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
+#include "ui/main/Style.h"
 #include "ui/main/UnitMain.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 
 #include <cstdio>
@@ -13,10 +13,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(u"Fusion"_s);
-    QFont font(u"Liberation Sans"_s);
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    ui::applyApplicationStyle();
     QApplication::setWindowIcon(QIcon(u":/icon.svg"_s));
 
     int result = 0;

@@ -1,9 +1,9 @@
 #include "platform/GradientSlider.h"
 #include "platform/MaskEdit.h"
+#include "ui/main/Style.h"
 #include "ui/main/UnitMain.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -112,10 +112,7 @@ BENCHMARK(BM_sliderStepRepainted)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // The program's own setting, so that layout and painting cost what they cost there.
     QApplication app(argc, argv);
-    QApplication::setStyle(u"Fusion"_s);
-    QFont font(u"Liberation Sans"_s);
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    ui::applyApplicationStyle();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

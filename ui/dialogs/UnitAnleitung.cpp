@@ -2,9 +2,9 @@
 
 #include "platform/Guard.h"
 #include "platform/LinkLabel.h"
+#include "ui/main/Style.h"
 
 #include <QDesktopServices>
-#include <QFont>
 #include <QStringList>
 #include <QUrl>
 
@@ -52,9 +52,7 @@ TForm3::TForm3(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(681, 237);
-    QFont font(u"Liberation Sans"_s);
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(ui::pixelFont(11));
 
     JvLinkLabel1 = new LinkLabel(this);
     JvLinkLabel1->setObjectName(u"JvLinkLabel1"_s);

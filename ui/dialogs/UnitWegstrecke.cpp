@@ -4,27 +4,20 @@
 #include "platform/FlatButton.h"
 #include "platform/Guard.h"
 #include "platform/SpinEdit.h"
+#include "ui/main/Style.h"
 
-#include <QFont>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont pixelFont(int pixelSize, bool bold) {
-    QFont font(u"Liberation Sans"_s);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 SpinEdit* numberField(QWidget* parent, const char* name, const QRect& geometry, int maximum) {
     auto* field = new SpinEdit(parent);
     field->setObjectName(QLatin1StringView(name));
     field->setGeometry(geometry);
     field->setRange(0, maximum);
-    field->setFont(pixelFont(21, true));
+    field->setFont(ui::pixelFont(21, true));
     return field;
 }
 
@@ -32,7 +25,7 @@ FlatButton* button(QWidget* parent, const char* name, const QRect& geometry, con
     auto* b = new FlatButton(text, parent);
     b->setObjectName(QLatin1StringView(name));
     b->setGeometry(geometry);
-    b->setFont(pixelFont(11, false));
+    b->setFont(ui::pixelFont(11));
     b->setAutoDefault(false);
     return b;
 }
@@ -46,14 +39,14 @@ TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
     setWindowTitle(u"Eingabe Tageskilometer"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(pixelFont(11, false));
+    setFont(ui::pixelFont(11));
     resize(171, 112); // 179 × 139 with the frame and title bar of the layout
 
     SpinEdit1 = numberField(this, "SpinEdit1", QRect(16, 16, 89, 35), 999);
     Label1 = new QLabel(u","_s, this);
     Label1->setObjectName(u"Label1"_s);
     Label1->setGeometry(104, 8, 13, 56);
-    Label1->setFont(pixelFont(48, true));
+    Label1->setFont(ui::pixelFont(48, true));
     SpinEdit2 = numberField(this, "SpinEdit2", QRect(120, 16, 41, 35), 9);
     JvXPButton1 = button(this, "JvXPButton1", QRect(8, 72, 57, 25), u"Abbruch"_s);
     JvXPButton7 = button(this, "JvXPButton7", QRect(72, 72, 90, 25), u"Übernehmen"_s);

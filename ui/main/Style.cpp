@@ -1,6 +1,6 @@
 #include "ui/main/Style.h"
 
-#include <QFont>
+#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -62,11 +62,21 @@ FontStyle fontStyleOf(Style style) {
 
 } // namespace
 
+QFont pixelFont(int pixelSize, bool bold) {
+    QFont font(u"Liberation Sans"_s);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+void applyApplicationStyle() {
+    QApplication::setStyle(u"Fusion"_s);
+    QApplication::setFont(pixelFont(11));
+}
+
 void applyStyle(QWidget* widget, Style style) {
     const FontStyle look = fontStyleOf(style);
-    QFont font(u"Liberation Sans"_s);
-    font.setPixelSize(look.pixelSize);
-    font.setBold(look.bold);
+    QFont font = pixelFont(look.pixelSize, look.bold);
     font.setItalic(look.italic);
     font.setUnderline(look.underline);
     widget->setFont(font);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 class QWidget;
 
@@ -30,6 +31,13 @@ enum class Style {
     Direction, // 13 px bold black
     Speed,     // 37 px bold white
 };
+
+// Liberation Sans by pixel height: metric-compatible with the faces the layout was
+// measured for, so every text fits its fixed control on any DPI setting.
+QFont pixelFont(int pixelSize, bool bold = false);
+
+// The program's look: Fusion style and the base font of the windows.
+void applyApplicationStyle();
 
 // Font by pixel height in Liberation Sans (metric-compatible with the faces the
 // layout was measured for), and the text colour.

@@ -3,7 +3,6 @@
 #include "ui/main/ModelPictures.h"
 
 #include <QApplication>
-#include <QPixmapCache>
 
 #include <benchmark/benchmark.h>
 
@@ -31,25 +30,14 @@ void BM_paintGaugeFace(benchmark::State& state) {
 }
 BENCHMARK(BM_paintGaugeFace)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// First showing of a model's picture (the cache is emptied each time).
-void BM_modelPictureFirstUse(benchmark::State& state) {
-    for (auto _ : state) {
-        QPixmapCache::clear();
-        QPixmap picture = modelPicture(10, 1.0);
-        benchmark::DoNotOptimize(picture.cacheKey());
-    }
-}
-BENCHMARK(BM_modelPictureFirstUse)->Unit(benchmark::kMicrosecond);
-
-// Every later showing, as on each key release in a tyre field.
-void BM_modelPictureCached(benchmark::State& state) {
-    modelPicture(10, 1.0);
+// Rendering a model's picture, once per model on its first showing.
+void BM_modelPicture(benchmark::State& state) {
     for (auto _ : state) {
         QPixmap picture = modelPicture(10, 1.0);
         benchmark::DoNotOptimize(picture.cacheKey());
     }
 }
-BENCHMARK(BM_modelPictureCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_modelPicture)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

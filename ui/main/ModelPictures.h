@@ -7,6 +7,6 @@ inline constexpr int kModelPictureCount = 12;
 inline constexpr int kModelPictureWidth = 174;
 inline constexpr int kModelPictureHeight = 131;
 
-// Renders the picture on first use and keeps it in the pixmap cache; a null
-// pixmap for an index outside 0..11. Needs a QGuiApplication.
+// Renders the picture (about a millisecond; callers keep it); a null pixmap for an
+// index outside 0..11. Needs a QGuiApplication.
 QPixmap modelPicture(int index, qreal dpr);

@@ -476,7 +476,7 @@ void TForm1::SET_CHANGE(int index) {
 QPixmap TForm1::ImageList1(int index) {
     QPixmap& picture = imageList_[static_cast<std::size_t>(index)];
     if (picture.isNull())
-        picture = modelPicture(index, devicePixelRatioF()); // drawn on first use only
+        picture = modelPicture(index, devicePixelRatioF()); // drawn on first use, then kept
     return picture;
 }
 

@@ -6,9 +6,6 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <cstdio>
-#include <cstdlib>
-
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
@@ -16,18 +13,10 @@ int main(int argc, char** argv) {
     ui::applyApplicationStyle();
     QApplication::setWindowIcon(QIcon(u":/icon.svg"_s));
 
-    int result = 0;
-    {
-        TForm1 Form1(QCoreApplication::applicationDirPath());
-        TForm2 Form2([&Form1] { return Form1.Wegstrecke; });
-        TForm3 Form3;
-        Form1.setDialogs(&Form2, &Form3);
-        Form1.show();
-        result = QApplication::exec();
-        Form1.releaseAudio();
-    }
-    // The audio backend's static teardown can race with its own thread at exit; the
-    // windows are gone and nothing is left to save, so leave without it.
-    std::fflush(nullptr);
-    std::_Exit(result);
+    TForm1 Form1(QCoreApplication::applicationDirPath());
+    TForm2 Form2([&Form1] { return Form1.Wegstrecke; });
+    TForm3 Form3;
+    Form1.setDialogs(&Form2, &Form3);
+    Form1.show();
+    return QApplication::exec();
 }

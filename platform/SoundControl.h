@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioDevice>
 #include <QObject>
 #include <QPointer>
 
@@ -9,15 +8,13 @@
 class WavePlayer;
 
 // The mixer's wave-output volume: volume and balance become one level word, which
-// reaches the player's sink as its linear volume. Without an audio output (no
-// sound server) it has no device and ignores every setting.
+// reaches the player's stream as its linear volume, at once while a tone plays and
+// for every later one. The output is the sound server's default sink, found when a
+// tone first plays; nothing here contacts the server.
 class SoundControl : public QObject {
     Q_OBJECT
 public:
-    // The device is the first audio output, or none.
     explicit SoundControl(WavePlayer* player, QObject* parent = nullptr);
-
-    bool hasDevice() const { return !m_device.isNull(); }
 
     void setWaveVolume(int volume);   // 0..255
     void setWaveBalance(int balance); // 0..100, 50 the centre
@@ -31,7 +28,6 @@ private:
     void apply();
 
     QPointer<WavePlayer> m_player;
-    QAudioDevice m_device;
     int m_volume = 0;
     int m_balance = 50;
     std::uint32_t m_levelWord = 0;

@@ -1,95 +1,50 @@
 #include "platform/WavePlayer.h"
 
+#include "platform/PulseOutput.h"
+#include "signal/ToneSeam.h"
 #include "signal/WaveReader.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QFile>
-#include <QIODevice>
-#include <QMediaDevices>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-
-// The PCM data of one file, handed out endlessly (or once) to the sink. It is
-// sequential and unbuffered so that nothing of an old tone lingers in a
-// QIODevice buffer after setData().
-class LoopingPcmSource : public QIODevice {
-public:
-    explicit LoopingPcmSource(QObject* parent)
-        : QIODevice(parent) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    void setData(const QByteArray& samples, bool loop) {
-        m_samples = samples;
-        m_loop = loop;
-        m_pos = 0;
-    }
-    bool exhausted() const {
-        return m_pos >= m_samples.size() && !(m_loop && !m_samples.isEmpty());
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        if (m_loop && !m_samples.isEmpty())
-            return std::numeric_limits<int>::max();
-        return m_samples.size() - m_pos + QIODevice::bytesAvailable();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        qint64 done = 0;
-        while (done < maxSize && !m_samples.isEmpty()) {
-            if (m_pos >= m_samples.size()) {
-                if (!m_loop)
-                    break;
-                m_pos = 0;
-            }
-            const qint64 n = std::min<qint64>(maxSize - done, m_samples.size() - m_pos);
-            std::memcpy(data + done, m_samples.constData() + m_pos, static_cast<size_t>(n));
-            done += n;
-            m_pos += n;
-        }
-        return done;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_samples;
-    qsizetype m_pos = 0;
-    bool m_loop = false;
-};
 
 namespace {
 
-QAudioFormat formatOf(const tone::PcmWave& wave) {
-    QAudioFormat format;
-    format.setSampleRate(wave.sampleRate);
-    format.setChannelCount(wave.channels);
-    switch (wave.bitsPerSample) {
-    case 8:
-        format.setSampleFormat(QAudioFormat::UInt8);
-        break;
-    case 16:
-        format.setSampleFormat(QAudioFormat::Int16);
-        break;
-    case 32:
-        format.setSampleFormat(QAudioFormat::Int32);
-        break;
-    default:
-        format.setSampleFormat(QAudioFormat::Unknown);
-        break;
-    }
-    return format;
+// Far above any tone of ours (about 11 KB), and a bound for what a damaged cache
+// could make us read.
+constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+
+std::shared_ptr<const OutputTone> readTone(const QString& path, bool loop) {
+    // Only a regular file: a FIFO or device of that name would block or never end.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kLargestFile)
+        return nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    std::optional<tone::PcmWave> wave = tone::readPcmWave(file.read(kLargestFile));
+    if (!wave || wave->samples.isEmpty() || wave->channels < 1 ||
+        (wave->bitsPerSample != 8 && wave->bitsPerSample != 16 && wave->bitsPerSample != 32))
+        return nullptr;
+    auto out = std::make_shared<OutputTone>();
+    out->periods = tone::countPeriods(wave->samples, wave->channels, wave->bitsPerSample);
+    out->wave = std::move(*wave);
+    out->loop = loop;
+    return out;
 }
 
 } // namespace
 
 WavePlayer::WavePlayer(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    m_pendingStop.setSingleShot(true);
+    m_pendingStop.setInterval(0);
+    connect(&m_pendingStop, &QTimer::timeout, this, [this] {
+        if (m_output)
+            m_output->stop();
+    });
+}
 
 WavePlayer::~WavePlayer() {
     release();
@@ -102,71 +57,60 @@ void WavePlayer::setFileName(const QString& path) {
 void WavePlayer::play() {
     if (m_fileName.isEmpty())
         return;
-
-    std::optional<tone::PcmWave> wave;
-    QFile file(m_fileName);
-    if (file.open(QIODevice::ReadOnly))
-        wave = tone::readPcmWave(file.readAll());
-    const QAudioFormat format = wave ? formatOf(*wave) : QAudioFormat();
-    if (!wave || !format.isValid() || wave->samples.isEmpty()) {
-        stop();
+    std::shared_ptr<const OutputTone> tone = readTone(m_fileName, m_loop);
+    if (!tone) {
+        endSound();
         return;
     }
-
-    // Every play gets a fresh sink. A sink that is started again asks the server
-    // for the buffer length it was granted last time, which the server shortens
-    // further, and at that size the stream underruns several times a second. A
-    // new sink leaves the buffer to the server's default, and dropping the old
-    // one ends the old tone at once.
-    dropSink();
-    // No sink before the first play: a program that never plays opens no stream.
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return;
-    // No parent: Qt 6.4 makes the sink's backend object a child of the parent
-    // given here, and the sink outlives this player's children (see dropSink).
-    m_sink = new QAudioSink(device, format);
-    m_source = new LoopingPcmSource(m_sink);
-    m_source->setData(wave->samples, m_loop);
-    m_sink->setVolume(m_volume);
-    connect(m_sink, &QAudioSink::stateChanged, this, &WavePlayer::onSinkStateChanged);
+    ToneOutput& out = output();
+    m_pendingStop.stop();
     m_playing = true;
-    m_sink->start(m_source);
+    out.play(std::move(tone));
 }
 
 void WavePlayer::stop() {
     m_playing = false;
-    if (m_sink)
-        m_sink->stop();
+    if (m_output)
+        m_pendingStop.start();
+}
+
+void WavePlayer::endSound() {
+    m_playing = false;
+    m_pendingStop.stop();
+    if (m_output)
+        m_output->stop();
 }
 
 void WavePlayer::setVolume(qreal linear) {
     m_volume = std::clamp<qreal>(linear, 0.0, 1.0);
-    if (m_sink)
-        m_sink->setVolume(m_volume);
+    if (m_output)
+        m_output->setVolume(m_volume);
 }
 
 void WavePlayer::release() {
-    dropSink();
-}
-
-void WavePlayer::dropSink() {
     m_playing = false;
-    if (!m_sink)
-        return;
-    // Stopping disconnects the stream from the server right away. The object
-    // itself goes later, from the event loop: its destructor processes events,
-    // which must not happen inside a play() called from an event handler, nor
-    // inside our own destructor.
-    m_sink->disconnect(this);
-    m_sink->stop();
-    m_sink->deleteLater();
-    m_sink = nullptr;
-    m_source = nullptr;
+    m_pendingStop.stop();
+    if (m_output)
+        m_output->close();
 }
 
-void WavePlayer::onSinkStateChanged() {
-    // A single play ends when the sink has drained the data; a loop never runs dry.
-    if (m_sink && m_sink->state() == QAudio::IdleState && m_source && m_source->exhausted())
+void WavePlayer::setOutput(std::unique_ptr<ToneOutput> output) {
+    release();
+    m_output = std::move(output);
+    m_output->setParent(nullptr);
+    m_output->setVolume(m_volume);
+    connect(m_output.get(), &ToneOutput::failed, this, [this](const QString& message) {
+        // A failure that arrives after the user switched off has nothing left to stop.
+        if (!m_playing)
+            return;
         m_playing = false;
+        Q_EMIT failed(message);
+    });
+    connect(m_output.get(), &ToneOutput::finished, this, [this] { m_playing = false; });
+}
+
+ToneOutput& WavePlayer::output() {
+    if (!m_output)
+        setOutput(std::make_unique<PulseOutput>());
+    return *m_output;
 }

@@ -20,7 +20,7 @@ bool SinkRecorder::start(int timeoutMs) {
     // A short fragment keeps the arrival stamps within a few milliseconds of the
     // moment the samples passed the monitor.
     m_parec.start("parec", {"-d", "nullsink.monitor", "--raw", "--format=s16le", "--rate=44100",
-                            "--channels=1", "--latency-msec=5"});
+                            "--channels=2", "--latency-msec=5"});
     if (!m_parec.waitForStarted(3000)) {
         m_error = "parec did not start: " + m_parec.errorString();
         return false;
@@ -47,13 +47,13 @@ void SinkRecorder::stop() {
 
 void SinkRecorder::readAvailable() {
     QByteArray bytes = m_pending + m_parec.readAllStandardOutput();
-    const qsizetype whole = bytes.size() / 2 * 2;
+    const qsizetype whole = bytes.size() / 4 * 4;
     m_pending = bytes.mid(whole);
     if (whole == 0)
         return;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    m_samples.reserve(m_samples.size() + whole / 2);
-    for (qsizetype i = 0; i < whole; i += 2)
+    m_samples.reserve(m_samples.size() + whole / 4);
+    for (qsizetype i = 0; i < whole; i += 4) // the left channel of each frame
         m_samples.append(static_cast<std::int16_t>(p[i] | (p[i + 1] << 8)));
     m_arrivals.append({now(), m_samples.size()});
 }

@@ -9,7 +9,8 @@
 #include <cstdint>
 
 // Records the null sink's monitor, the line-out as the motorcycle hears it, as
-// mono 16-bit samples at 44100 Hz through parec. Each arrival of data is stamped
+// 16-bit samples of the left channel (the tip of the jack) at 44100 Hz through parec:
+// taking one channel avoids each server's own mix of two into one. Each arrival of data is stamped
 // with the recorder's clock, so a moment (a play() call) can be mapped to a
 // sample index.
 class SinkRecorder : public QObject {
@@ -54,6 +55,6 @@ private:
     QElapsedTimer m_clock;
     QList<std::int16_t> m_samples;
     QList<Arrival> m_arrivals;
-    QByteArray m_pending; // an odd trailing byte
+    QByteArray m_pending; // a trailing partial frame
     QString m_error;
 };

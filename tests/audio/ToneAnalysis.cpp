@@ -95,4 +95,30 @@ double longestQuietRun(Samples s, int rate, double fraction) {
     return double(longest) / rate;
 }
 
+double largestStep(Samples s) {
+    double largest = 0.0;
+    for (std::size_t i = 1; i < s.size(); ++i)
+        largest = std::max(largest, std::abs(double(s[i]) - double(s[i - 1])));
+    return largest;
+}
+
+double loopFrequency(const QList<double>& crossings, int periods) {
+    double sum = 0.0;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i + periods < crossings.size(); ++i, ++count)
+        sum += crossings[i + periods] - crossings[i];
+    return count > 0 ? double(periods) * double(count) / sum : 0.0;
+}
+
+double runStart(const QList<double>& crossings, double frequency, int run) {
+    int inRun = 0;
+    for (qsizetype i = 1; i < crossings.size(); ++i) {
+        const double period = crossings[i] - crossings[i - 1];
+        inRun = std::abs(period * frequency - 1.0) < 0.02 ? inRun + 1 : 0;
+        if (inRun == run)
+            return crossings[i - run];
+    }
+    return -1.0;
+}
+
 } // namespace analysis

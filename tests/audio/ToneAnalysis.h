@@ -37,4 +37,16 @@ double worstPeriodDeviation(const QList<double>& crossings, double frequency);
 // halfway between the extremes: a dropout shows as a long quiet run.
 double longestQuietRun(Samples s, int rate, double fraction = 0.1);
 
+// Largest difference between neighbouring samples: a step in the waveform shows here.
+double largestStep(Samples s);
+
+// Frequency from crossings `periods` apart, the number of periods in one loop of a tone
+// file: those crossings lie at the same place of the file, so the loop's own rounding
+// cancels and only the clock's rate is left. 0 when the stretch is shorter than a loop.
+double loopFrequency(const QList<double>& crossings, int periods);
+
+// The first crossing from which `run` periods in a row last 1/frequency within 2 %; -1
+// when there is none.
+double runStart(const QList<double>& crossings, double frequency, int run = 3);
+
 } // namespace analysis

@@ -5,17 +5,17 @@
 #include "platform/SoundControl.h"
 #include "platform/WavePlayer.h"
 #include "signal/ToneSynth.h"
+#include "tests/audio/PrivatePulse.h"
 #include "tests/audio/SinkRecorder.h"
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/audio/ToneCheck.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
-#include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <numbers>
@@ -37,8 +37,6 @@ QString serverMissingReason() {
         return "PULSE_SERVER is not set: run under tools/with-pulse";
     if (QStandardPaths::findExecutable("parec").isEmpty())
         return "parec is not installed (package pulseaudio-utils)";
-    if (QMediaDevices::audioOutputs().isEmpty())
-        return "the sound server offers no audio output";
     return {};
 }
 
@@ -76,11 +74,15 @@ private Q_SLOTS:
     void loopsSwitchesAndStops();
     void unplayableFiles_data();
     void unplayableFiles();
+    void switchJoinsWithoutGapOrStep_data();
+    void switchJoinsWithoutGapOrStep();
+    void busyWindowThreadLeavesNoGap();
+    void frequencyHoldsPerStretch();
     void soundControlLevelWords_data();
     void soundControlLevelWords();
     void releaseIsIdempotent();
     void withoutSoundServer();
-    void withoutSoundServerChild();
+    void serverGoneWhilePlayingAndBack();
 
 private:
     QString toneFile(int frequency);
@@ -248,6 +250,109 @@ void TstAudio::unplayableFiles() {
     }
 }
 
+void TstAudio::switchJoinsWithoutGapOrStep_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("stopFirst");
+    QTest::newRow("24 to 80 Hz") << 24 << 80 << false;
+    QTest::newRow("80 to 24 Hz") << 80 << 24 << false;
+    QTest::newRow("192 to 20 Hz") << 192 << 20 << false;
+    // The delayed restart of the window stops the player and plays at once.
+    QTest::newRow("stop, then 40 to 104 Hz") << 40 << 104 << true;
+    QTest::newRow("56 Hz again from its start") << 56 << 56 << false;
+}
+
+void TstAudio::switchJoinsWithoutGapOrStep() {
+    REQUIRE_SOUND_SERVER();
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, stopFirst);
+
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    player.setFileName(toneFile(from));
+    player.setLoop(true);
+    player.play();
+    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
+    QVERIFY(rec.waitForSamples(onset + Rate * 6 / 10 - rec.size()));
+
+    const qint64 switchedAt = rec.now();
+    if (stopFirst)
+        player.stop();
+    player.setFileName(toneFile(to));
+    player.play();
+    const qsizetype at = rec.indexAt(switchedAt);
+    QVERIFY(rec.waitForSamples(at + Rate - rec.size()));
+
+    const analysis::Samples seam = slice(rec.samples(), at - Rate / 4, Rate);
+    const double quiet = analysis::longestQuietRun(seam, Rate, 0.05);
+    QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
+    // No jump: no step between two samples beyond the faster tone's own steepest one.
+    const double steady =
+        std::max(analysis::largestStep(slice(rec.samples(), at - Rate / 2, Rate / 4)),
+                 analysis::largestStep(slice(rec.samples(), at + Rate / 2, Rate / 2)));
+    const double step = analysis::largestStep(seam);
+    QVERIFY2(step <= steady * 1.2 + 64,
+             qPrintable(QString("step of %1 at the seam, %2 in the tones").arg(step).arg(steady)));
+    if (from != to) {
+        const QList<double> crossings =
+            analysis::risingCrossings(slice(rec.samples(), at, Rate), Rate);
+        const double start = analysis::runStart(crossings, to);
+        qInfo("new tone after %.1f ms, longest quiet run %.2f ms, step %.0f (tones %.0f)",
+              start * 1000, quiet * 1000, step, steady);
+        // The switch latency is the benchmark's to measure; here it only has to come soon.
+        QVERIFY2(
+            start >= 0 && start <= 0.3,
+            qPrintable(QString("%1 Hz from %2 ms after the switch").arg(to).arg(start * 1000)));
+    }
+}
+
+// The tone is fed from the audio library's thread: a window thread that is busy for
+// 200 ms (a slow paint, a disk sync) leaves no gap.
+void TstAudio::busyWindowThreadLeavesNoGap() {
+    REQUIRE_SOUND_SERVER();
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    player.setFileName(toneFile(80));
+    player.setLoop(true);
+    player.play();
+    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    QVERIFY(onset >= 0);
+    QVERIFY(rec.waitForSamples(onset + Rate / 2 - rec.size()));
+    const qsizetype busyFrom = rec.indexAt(rec.now());
+    QThread::msleep(200);
+    QVERIFY(rec.waitForSamples(busyFrom + Rate - rec.size()));
+    const double quiet =
+        analysis::longestQuietRun(slice(rec.samples(), busyFrom, Rate), Rate, 0.05);
+    QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
+}
+
+// The loop repeats the file at the sink's own rate: its frequency is the tone's to a few
+// parts per million, in every stretch.
+void TstAudio::frequencyHoldsPerStretch() {
+    REQUIRE_SOUND_SERVER();
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    player.setFileName(toneFile(80));
+    player.setLoop(true);
+    player.play();
+    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    QVERIFY(onset >= 0);
+    for (int stretch = 0; stretch < 2; ++stretch) {
+        const qsizetype from = onset + Rate / 2 + qsizetype(stretch) * 3 * Rate;
+        QVERIFY(rec.waitForSamples(from + 3 * Rate - rec.size()));
+        const QList<double> crossings =
+            analysis::risingCrossings(slice(rec.samples(), from, 3 * Rate), Rate);
+        const double f = analysis::loopFrequency(crossings, 80);
+        QVERIFY2(std::abs(f / 80.0 - 1.0) <= 5e-6,
+                 qPrintable(QString("stretch %1: %2 Hz").arg(stretch).arg(f, 0, 'f', 6)));
+    }
+}
+
 void TstAudio::soundControlLevelWords_data() {
     QTest::addColumn<int>("volume");
     QTest::addColumn<quint32>("word");
@@ -263,7 +368,6 @@ void TstAudio::soundControlLevelWords() {
     QFETCH(quint32, word);
     WavePlayer player;
     SoundControl control(&player);
-    QVERIFY(control.hasDevice());
     QCOMPARE(control.levelWord(), quint32(0));
     control.setWaveVolume(volume);
     control.setWaveBalance(50);
@@ -296,40 +400,64 @@ void TstAudio::releaseIsIdempotent() {
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
 }
 
-// The same checks in a child process that sees no sound server at all.
+// No server at the address: the player says so once, in German, and plays nothing;
+// the volume is kept for a later stream.
 void TstAudio::withoutSoundServer() {
-    const QString dead = m_dir.filePath("no-server");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PULSE_SERVER", "unix:" + dead);
-    env.insert("MIRELDA_AUDIO_CHILD", m_dir.path());
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"withoutSoundServerChild"});
-    QVERIFY(child.waitForFinished(30000));
-    const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
-    QVERIFY2(out.contains("PASS   : TstAudio::withoutSoundServerChild"), out.constData());
-}
-
-void TstAudio::withoutSoundServerChild() {
-    if (qEnvironmentVariableIsEmpty("MIRELDA_AUDIO_CHILD"))
-        QSKIP("runs only as the child of withoutSoundServer");
-    QVERIFY(QMediaDevices::audioOutputs().isEmpty());
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath("no-server")));
     WavePlayer player;
     SoundControl control(&player);
-    QVERIFY(!control.hasDevice());
     control.setWaveVolume(128);
     control.setWaveBalance(50);
-    QCOMPARE(control.waveVolume(), 0);
-    QCOMPARE(control.levelWord(), quint32(0));
-    QCOMPARE(player.volume(), 1.0);
-
+    QCOMPARE(control.levelWord(), quint32(32768u << 16 | 32768u));
+    QSignalSpy failed(&player, &WavePlayer::failed);
     player.setFileName(toneFile(24));
     player.setLoop(true);
     player.play();
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
     QVERIFY(!player.isPlaying());
-    QTest::qWait(100);
-    player.stop();
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains("Kein Tonserver erreichbar"), qPrintable(message));
+    // Switched on and off many times: a message for no start that was switched off.
+    for (int i = 0; i < 100; ++i) {
+        player.play();
+        player.stop();
+    }
+    QTest::qWait(200);
+    QCOMPARE(failed.count(), 1);
+    qputenv("PULSE_SERVER", saved);
+}
+
+// The server goes away while a tone plays: the player reports it once; a server that
+// is there again at the next play is found.
+void TstAudio::serverGoneWhilePlayingAndBack() {
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("pulseaudio is not installed");
+    PrivatePulse server;
+    QString why;
+    QVERIFY2(server.start(&why), qPrintable(why));
+    WavePlayer player;
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    player.setFileName(toneFile(24));
+    player.setLoop(true);
+    player.play();
+    QTest::qWait(300);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(player.isPlaying());
+
+    QVERIFY(server.exit());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+    QVERIFY(!player.isPlaying());
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains("abgebrochen"), qPrintable(message));
+
+    QVERIFY2(server.start(&why), qPrintable(why));
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    player.play();
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+    QVERIFY(player.isPlaying());
+    QCOMPARE(failed.count(), 1);
     player.release();
 }
 

@@ -8,10 +8,8 @@
 #include "tests/audio/ToneCheck.h"
 #include "ui/main/UnitMain.h"
 
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QFile>
-#include <QMediaDevices>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,8 +58,6 @@ void TstLineOut::init() {
         QSKIP("PULSE_SERVER is not set: run under tools/with-pulse");
     if (QStandardPaths::findExecutable("parec").isEmpty())
         QSKIP("parec is not installed (package pulseaudio-utils)");
-    if (QMediaDevices::audioOutputs().isEmpty())
-        QSKIP("the sound server offers no audio output");
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_form = std::make_unique<TForm1>(m_dir->path());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WavePlayer.h"
+#include "tests/support/FakeToneOutput.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
 #include "ui/main/UnitMain.h"
@@ -10,15 +12,20 @@
 #include <memory>
 
 // The three windows as the program builds them, with a temporary program directory
-// (its cache directory "Sound" is made when the main window is first shown).
+// (its cache directory "Sound" is made when the main window is first shown). The player
+// sounds into a fake output: the real sound server is the audio tests' business.
 struct MainWindowFixture {
     QTemporaryDir programDir;
     std::unique_ptr<TForm1> form1;
+    FakeToneOutput* output = nullptr; // owned by the player
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
 
     explicit MainWindowFixture(bool show = true) {
         form1 = std::make_unique<TForm1>(programDir.path());
+        auto fake = std::make_unique<FakeToneOutput>();
+        output = fake.get();
+        form1->JvWavePlayer1->setOutput(std::move(fake));
         form2 = std::make_unique<TForm2>([f = form1.get()] { return f->Wegstrecke; });
         form3 = std::make_unique<TForm3>();
         form1->setDialogs(form2.get(), form3.get());

@@ -73,11 +73,11 @@ struct Panel : MainWindowFixture {
         return !form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
                !form1->JvWavePlayer1->isPlaying() && !form1->JvWavePlayer1->loop();
     }
-    // The player loops the tone file of `frequency`; it only sounds with an audio output.
+    // The player loops the tone file of `frequency`.
     bool loops(int frequency) const {
         const WavePlayer* player = form1->JvWavePlayer1;
-        const bool sounding = !form1->JvSoundControl1->hasDevice() || player->isPlaying();
-        return player->fileName() == tonePath(frequency) && player->loop() && sounding;
+        return player->fileName() == tonePath(frequency) && player->loop() && player->isPlaying() &&
+               output->sounding;
     }
 
     QStringList toneFiles() const {
@@ -636,15 +636,11 @@ void TestOutput::volume() {
     QCOMPARE(p.plays.plays(24), 3);
     QVERIFY(!p.timer1->isActive());
 
-    if (!mixer->hasDevice()) {
-        // Without an audio output only the label moves.
-        QCOMPARE(mixer->levelWord(), 0u);
-        QCOMPARE(p.w().JvWavePlayer1->volume(), 1.0);
-        return;
-    }
     QCOMPARE(int(mixer->levelWord() & 0xFFFFu), channel);
     QCOMPARE(int(mixer->levelWord() >> 16), channel);
     QVERIFY(qAbs(p.w().JvWavePlayer1->volume() - channel / 65535.0) < 1e-9);
+    // The running stream takes it at once.
+    QVERIFY(qAbs(p.output->volume - channel / 65535.0) < 1e-9);
 }
 
 void TestOutput::refusedFrequencySwitchesOff_data() {

@@ -355,6 +355,9 @@ void TForm1::connectEvents() {
                     JvXPButton7, JvXPButton8, JvXPButton9, JvXPButton10, JvXPButton11}) {
         connect(b, &FlatButton::clicked, this, on([this, b] { JvXPButton1Click(b); }));
     }
+    connect(JvWavePlayer1, &WavePlayer::failed, this, [this](const QString& message) {
+        guarded(this, [&] { JvWavePlayer1Failed(message); });
+    });
     connect(Timer1, &QTimer::timeout, this, on([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, on([this] { Timer2Timer(); }));
     connect(JvXPButton12, &FlatButton::clicked, this, on([this] { JvXPButton12Click(); }));
@@ -540,6 +543,17 @@ void TForm1::stopOutput() {
     JvWavePlayer1->setLoop(false);
     JvWavePlayer1->stop();
     CheckBox1->setChecked(false); // when it was on, this runs CheckBox1Click once more
+}
+
+void TForm1::JvWavePlayer1Failed(const QString& message) {
+    // The output shows what is true: off, with the cause said once. A pending restart
+    // would only fail again.
+    setTimerEnabled(*Timer1, false);
+    if (CheckBox1->isChecked())
+        CheckBox1->setChecked(false); // the stop path, through CheckBox1Click
+    else
+        stopOutput();
+    showErrorBox(this, message);
 }
 
 void TForm1::Timer1Timer() {

@@ -57,6 +57,8 @@ public:
     // file cannot be written.
     bool MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude);
     void CheckBox1Click();
+    // The sound could not start or broke off.
+    void JvWavePlayer1Failed(const QString& message);
     void Timer1Timer();
     void Label28MouseMove(QLabel* sender);
     void Label28MouseLeave(QLabel* sender);

@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +20,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMediaDevices>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -155,6 +153,11 @@ private:
         if (!QTest::qWaitFor([&] { return led->property("status").toBool() == on; },
                              kSettleTimeoutMs))
             fail(u"JvLED1 is %1, expected %2"_s.arg(on ? u"off" : u"on", on ? u"on" : u"off"));
+    }
+
+    static bool audioLibraryMapped() {
+        QFile maps(u"/proc/self/maps"_s);
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libpulse");
     }
 
     void expectFocus(const char* name) {
@@ -350,13 +353,14 @@ private:
 
     void playAndQuit() {
         step_ = u"quit"_s;
-        if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
-            expect(!QMediaDevices::audioOutputs().isEmpty(),
-                   u"PULSE_SERVER is set but the program sees no audio output"_s);
-        }
+        expect(!audioLibraryMapped(), u"the audio library was loaded before the output ran"_s);
         click("JvXPButton2");
         expectLed(true);
         QTest::qWait(300);
+        if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
+            expect(audioLibraryMapped(), u"the output runs without the audio library"_s);
+            expectLed(true);
+        }
     }
 
     void holdUntilAsked() {

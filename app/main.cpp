@@ -1,6 +1,6 @@
+#include "ui/Style.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
-#include "ui/main/Style.h"
 #include "ui/main/UnitMain.h"
 
 #include <QApplication>

@@ -55,87 +55,73 @@ std::array<SizeField, 3> readSize(const std::array<QString, 3>& texts) {
 } // namespace
 
 ChangeResult computeChange(const ChangeInput& in) {
-    // Step 1: the result starts reset (factor 0, factor displays, Edit4/5 and
-    // the caption empty) and without a reference tyre.
+    // The result starts reset (factor 0, factor displays, Edit4/5 and the
+    // caption empty) and without a reference tyre.
     ChangeResult out;
     const QChar dp = in.decimalPoint;
-    bool wishedStage = false;
-    try {
-        // The tyre text shows on either tab. Without a picked model there is no
-        // row to show, and on the model tab then no reference tyre either.
-        if (in.model)
-            out.edit1 = in.model->bereifung;
 
-        std::optional<TReifen> reference;
-        if (!in.freeEntry) {
-            if (in.model) {
-                reference = rechnen(in.model->felge, in.model->breite, in.model->querschnitt);
-                out.edit2 = centimetres(reference->Durchmesser, dp);
-                out.edit3 = centimetres(reference->Abrollumfang, dp);
-            } else {
-                out.edit2 = QString();
-                out.edit3 = QString();
-            }
+    // The tyre text shows on either tab. Without a picked model there is no
+    // row to show, and on the model tab then no reference tyre either.
+    if (in.model)
+        out.edit1 = in.model->bereifung;
+
+    std::optional<TReifen> reference;
+    if (!in.freeEntry) {
+        if (in.model) {
+            reference = rechnen(in.model->felge, in.model->breite, in.model->querschnitt);
+            out.edit2 = centimetres(reference->Durchmesser, dp);
+            out.edit3 = centimetres(reference->Abrollumfang, dp);
         } else {
-            const auto size = readSize(in.reference);
-            if (anyIs(size, SizeField::State::Blank))
-                return out;
-            if (!anyIs(size, SizeField::State::NotANumber)) {
-                // Zeros are taken as they are: a reference of size 0.
-                reference = rechnen(size[2].value, size[0].value, size[1].value);
-                out.edit4 = centimetres(reference->Durchmesser, dp);
-                out.edit5 = centimetres(reference->Abrollumfang, dp);
-            }
-        }
-
-        wishedStage = true;
-        const auto wished = readSize(in.wished);
-        if (anyIs(wished, SizeField::State::Blank) || anyIs(wished, SizeField::State::NotANumber))
-            return out;
-        const int width = wished[0].value;
-        const int ratio = wished[1].value;
-        const int rim = wished[2].value;
-
-        // A wished size of 0 compares nothing, but a running output must still
-        // hear that the factor is gone.
-        if (width <= 0 || ratio <= 0 || rim <= 0) {
-            out.restart = true;
-            return out;
-        }
-        if (!reference)
-            return out;
-
-        const TReifen wishedTyre = rechnen(rim, width, ratio);
-        double p = reference->Abrollumfang / wishedTyre.Abrollumfang;
-        if (p > 1) {
-            p = 1 / p;
-            out.label25 = QStringLiteral("Step down");
-        } else if (p != 1) {
-            out.label25 = QStringLiteral("Step up");
-        } else {
-            out.label25 = QStringLiteral("no change");
-        }
-        out.faktor = p;
-        // The caption keeps the fields' blanks: it is the size as entered.
-        out.radioButton2Caption =
-            in.wished[0] + QLatin1Char('/') + in.wished[1] + QLatin1Char('-') + in.wished[2];
-        out.label37 = formatFixed(100 - p * 100, 2, dp) + QStringLiteral(" %");
-        out.label12 = QStringLiteral("1:") + formatFixed(p, 4, dp);
-        const double miles = p * 0.625;
-        out.label45 = QStringLiteral("1:") + formatFixed(miles, 4, dp);
-        out.restart = true;
-    } catch (...) {
-        // A failure never reaches the window. Before the wished tyre it clears
-        // the tyre texts; later the displays keep what they had been given.
-        out.restart = false;
-        if (!wishedStage) {
-            out.edit1.clear();
             out.edit2 = QString();
             out.edit3 = QString();
-            out.edit4.clear();
-            out.edit5.clear();
+        }
+    } else {
+        const auto size = readSize(in.reference);
+        if (anyIs(size, SizeField::State::Blank))
+            return out;
+        if (!anyIs(size, SizeField::State::NotANumber)) {
+            // Zeros are taken as they are: a reference of size 0.
+            reference = rechnen(size[2].value, size[0].value, size[1].value);
+            out.edit4 = centimetres(reference->Durchmesser, dp);
+            out.edit5 = centimetres(reference->Abrollumfang, dp);
         }
     }
+
+    const auto wished = readSize(in.wished);
+    if (anyIs(wished, SizeField::State::Blank) || anyIs(wished, SizeField::State::NotANumber))
+        return out;
+    const int width = wished[0].value;
+    const int ratio = wished[1].value;
+    const int rim = wished[2].value;
+
+    // A wished size of 0 compares nothing, but a running output must still
+    // hear that the factor is gone.
+    if (width <= 0 || ratio <= 0 || rim <= 0) {
+        out.restart = true;
+        return out;
+    }
+    if (!reference)
+        return out;
+
+    const TReifen wishedTyre = rechnen(rim, width, ratio);
+    double p = reference->Abrollumfang / wishedTyre.Abrollumfang;
+    if (p > 1) {
+        p = 1 / p;
+        out.label25 = QStringLiteral("Step down");
+    } else if (p != 1) {
+        out.label25 = QStringLiteral("Step up");
+    } else {
+        out.label25 = QStringLiteral("no change");
+    }
+    out.faktor = p;
+    // The caption keeps the fields' blanks: it is the size as entered.
+    out.radioButton2Caption =
+        in.wished[0] + QLatin1Char('/') + in.wished[1] + QLatin1Char('-') + in.wished[2];
+    out.label37 = formatFixed(100 - p * 100, 2, dp) + QStringLiteral(" %");
+    out.label12 = QStringLiteral("1:") + formatFixed(p, 4, dp);
+    const double miles = p * 0.625;
+    out.label45 = QStringLiteral("1:") + formatFixed(miles, 4, dp);
+    out.restart = true;
     return out;
 }
 

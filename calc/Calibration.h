@@ -48,6 +48,8 @@ struct ChangeResult {
     bool restart = false; // the output, if on, must restart
 };
 
+// Blank and non-numeric fields are ordinary outcomes here, not errors: they
+// leave displays empty without a word, as the user is still typing.
 ChangeResult computeChange(const ChangeInput& in);
 
 } // namespace calc

@@ -12,12 +12,19 @@ const QColor kColorOff(255, 0, 0);
 Led::Led(QWidget* parent)
     : QWidget(parent) {
     setFixedSize(kSize, kSize);
+    updateAccessibleState();
+}
+
+void Led::updateAccessibleState() {
+    // The colour is all a sighted user gets; a screen reader gets it in words.
+    setAccessibleDescription(m_status ? QStringLiteral("an") : QStringLiteral("aus"));
 }
 
 void Led::setStatus(bool on) {
     if (on == m_status)
         return;
     m_status = on;
+    updateAccessibleState();
     update();
     Q_EMIT statusChanged(on);
 }

@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
-// Round 17 x 17 lamp: lime when on, red when off.
+// Round 17 x 17 lamp: lime when on, red when off. Its accessible description says "an"
+// or "aus".
 class Led : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool status READ status WRITE setStatus NOTIFY statusChanged)
@@ -24,5 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updateAccessibleState();
+
     bool m_status = false;
 };

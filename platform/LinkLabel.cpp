@@ -56,7 +56,7 @@ void LinkLabel::setLinkText(const QString& markup) {
 }
 
 QString LinkLabel::linkCaption(int number) const {
-    return number >= 0 && number < m_links.size() ? m_links[number].text : QString();
+    return number >= 0 && number < m_links.size() ? m_links[number] : QString();
 }
 
 // Builds the document from the markup. Text is inserted as it stands (no HTML in between),
@@ -85,7 +85,7 @@ void LinkLabel::rebuild() {
             format.setAnchorHref(QString::number(openLink));
             format.setFontUnderline(true);
             format.setForeground(openLink == m_pressedLink ? kPressedLinkColor : kLinkColor);
-            m_links[openLink].text += run;
+            m_links[openLink] += run;
         }
         cursor.insertText(run, format);
         run.clear();
@@ -112,7 +112,7 @@ void LinkLabel::rebuild() {
                 case Tag::Link:
                     if (openLink < 0) {
                         openLink = int(m_links.size());
-                        m_links.append(Link{});
+                        m_links.append(QString());
                     }
                     break;
                 case Tag::LinkEnd:
@@ -278,8 +278,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const int link = linkAt(event->position().toPoint());
     if (link >= 0) {
-        const Link clicked = m_links[link];
-        Q_EMIT linkClicked(link, clicked.text, clicked.parameter);
+        const QString text = m_links[link]; // a slot may set a new text
+        Q_EMIT linkClicked(link, text);
     }
 }
 

@@ -36,7 +36,7 @@ public:
 
 Q_SIGNALS:
     // The left mouse button was released over a link.
-    void linkClicked(int number, const QString& text, const QString& parameter);
+    void linkClicked(int number, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,18 +48,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    struct Link {
-        QString text;
-        QString parameter;
-    };
-
     void rebuild();
     void updateCursor(const QPoint& pos);
     QPoint documentOrigin() const;
     void syncWidth() const;
 
     QString m_markup;
-    QList<Link> m_links;
+    QList<QString> m_links; // the text of each link, by number
     mutable QTextDocument m_document;
     int m_pressedLink = -1;
 };

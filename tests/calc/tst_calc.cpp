@@ -28,7 +28,7 @@ QString text(const std::optional<QString>& s) {
 
 } // namespace
 
-class TstCalc : public QObject {
+class TestCalc : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -43,7 +43,7 @@ private Q_SLOTS:
     void change();
 };
 
-void TstCalc::rechnen_data() {
+void TestCalc::rechnen_data() {
     QTest::addColumn<int>("rim");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("ratio");
@@ -68,7 +68,7 @@ void TstCalc::rechnen_data() {
     QTest::newRow("largest") << 999 << 999 << 999 << 45335 << 142423;
 }
 
-void TstCalc::rechnen() {
+void TestCalc::rechnen() {
     QFETCH(int, rim);
     QFETCH(int, width);
     QFETCH(int, ratio);
@@ -80,18 +80,18 @@ void TstCalc::rechnen() {
     QCOMPARE(tyre.Abrollumfang, circumferenceMm / 10.0);
 }
 
-void TstCalc::rechnenWithExtremeArguments() {
+void TestCalc::rechnenWithExtremeArguments() {
     // No overflow trap (the sanitizer build would stop here) and finite values.
-    constexpr auto big = std::numeric_limits<std::int32_t>::max();
-    constexpr auto small = std::numeric_limits<std::int32_t>::min();
-    for (const auto& t : {calc::rechnen(big, big, big), calc::rechnen(small, small, big),
+    constexpr auto kBig = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kSmall = std::numeric_limits<std::int32_t>::min();
+    for (const auto& t : {calc::rechnen(kBig, kBig, kBig), calc::rechnen(kSmall, kSmall, kBig),
                           calc::rechnen(-17, -130, 90)}) {
         QVERIFY(std::isfinite(t.Durchmesser));
         QVERIFY(std::isfinite(t.Abrollumfang));
     }
 }
 
-void TstCalc::modelTable_data() {
+void TestCalc::modelTable_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("modell");
     QTest::addColumn<QString>("bereifung");
@@ -123,7 +123,7 @@ void TstCalc::modelTable_data() {
                         << "160/60 - VR 18" << 18 << 160 << 60;
 }
 
-void TstCalc::modelTable() {
+void TestCalc::modelTable() {
     QFETCH(int, row);
     QFETCH(QString, modell);
     QFETCH(QString, bereifung);
@@ -141,7 +141,7 @@ void TstCalc::modelTable() {
     QCOMPARE(r.querschnitt, querschnitt);
 }
 
-void TstCalc::sizeField_data() {
+void TestCalc::sizeField_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("value");
@@ -178,7 +178,7 @@ void TstCalc::sizeField_data() {
     QTest::newRow("huge") << "99999999999999999999999999999" << nan << 0;
 }
 
-void TstCalc::sizeField() {
+void TestCalc::sizeField() {
     QFETCH(QString, text);
     QFETCH(int, state);
     QFETCH(int, value);
@@ -189,7 +189,7 @@ void TstCalc::sizeField() {
         QCOMPARE(f.value, value);
 }
 
-void TstCalc::change_data() {
+void TestCalc::change_data() {
     QTest::addColumn<int>("model"); // -1: none picked
     QTest::addColumn<bool>("freeEntry");
     QTest::addColumn<QStringList>("reference");
@@ -288,7 +288,7 @@ void TstCalc::change_data() {
         << 199.7 / 204.0 << true;
 }
 
-void TstCalc::change() {
+void TestCalc::change() {
     QFETCH(int, model);
     QFETCH(bool, freeEntry);
     QFETCH(QStringList, reference);
@@ -326,5 +326,5 @@ void TstCalc::change() {
     QCOMPARE(out.restart, restart);
 }
 
-QTEST_APPLESS_MAIN(TstCalc)
+QTEST_APPLESS_MAIN(TestCalc)
 #include "tst_calc.moc"

@@ -14,7 +14,7 @@ const QChar kComma = QLatin1Char(',');
 const QChar kDot = QLatin1Char('.');
 } // namespace
 
-class TstNumberFormat : public QObject {
+class TestNumberFormat : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void dialogFields();
 };
 
-void TstNumberFormat::fixed_data() {
+void TestNumberFormat::fixed_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QChar>("point");
@@ -74,7 +74,7 @@ void TstNumberFormat::fixed_data() {
     QTest::newRow("inf") << std::numeric_limits<double>::infinity() << 2 << kComma << "INF";
 }
 
-void TstNumberFormat::fixed() {
+void TestNumberFormat::fixed() {
     QFETCH(double, value);
     QFETCH(int, decimals);
     QFETCH(QChar, point);
@@ -82,7 +82,7 @@ void TstNumberFormat::fixed() {
     QCOMPARE(formatFixed(value, decimals, point), expected);
 }
 
-void TstNumberFormat::tripDistance_data() {
+void TestNumberFormat::tripDistance_data() {
     QTest::addColumn<double>("km");
     QTest::addColumn<QString>("comma");
     QTest::addColumn<QString>("dot");
@@ -124,7 +124,7 @@ void TstNumberFormat::tripDistance_data() {
                                        << "004.0";
 }
 
-void TstNumberFormat::tripDistance() {
+void TestNumberFormat::tripDistance() {
     QFETCH(double, km);
     QFETCH(QString, comma);
     QFETCH(QString, dot);
@@ -132,7 +132,7 @@ void TstNumberFormat::tripDistance() {
     QCOMPARE(formatTripDistance(km, kDot), dot);
 }
 
-void TstNumberFormat::dialogFields_data() {
+void TestNumberFormat::dialogFields_data() {
     QTest::addColumn<double>("km");
     QTest::addColumn<int>("whole");
     QTest::addColumn<int>("tenths");
@@ -159,7 +159,7 @@ void TstNumberFormat::dialogFields_data() {
     QTest::newRow("inf") << std::numeric_limits<double>::infinity() << 999 << 0;
 }
 
-void TstNumberFormat::dialogFields() {
+void TestNumberFormat::dialogFields() {
     QFETCH(double, km);
     QFETCH(int, whole);
     QFETCH(int, tenths);
@@ -168,5 +168,5 @@ void TstNumberFormat::dialogFields() {
     QCOMPARE(fields.second, tenths);
 }
 
-QTEST_APPLESS_MAIN(TstNumberFormat)
+QTEST_APPLESS_MAIN(TestNumberFormat)
 #include "tst_numberformat.moc"

@@ -146,7 +146,6 @@ void TestLinkLabel::clickOnLinkReports() {
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0).at(0).toInt(), 0);
     QCOMPARE(clicked.at(0).at(1).toString(), kLinkCaption);
-    QCOMPARE(clicked.at(0).at(2).toString(), QString());
 
     // Each click reports once.
     QTest::mouseClick(&label, Qt::LeftButton, {}, link.center());

@@ -247,7 +247,7 @@ void TestGauge::faceAtHighPixelRatio() {
 
 void TestGauge::modelPicturesAreDistinct() {
     QList<QImage> images;
-    for (int i = 0; i < kModelPictureCount; ++i) {
+    for (int i = 0; i < calc::kModelCount; ++i) {
         const QPixmap picture = modelPicture(i, 1.0);
         QVERIFY2(!picture.isNull(), qPrintable(QString::number(i)));
         QCOMPARE(picture.size(), QSize(174, 131));

@@ -28,6 +28,11 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <QAccessible>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 #include <unistd.h>
 
@@ -81,6 +86,33 @@ QStringList displays(const MainWindowFixture& f) {
     return texts;
 }
 
+// The window's controls as the layout names them, whether on screen now or on the hidden tab.
+QList<QWidget*> layoutControls(const MainWindowFixture& f) {
+    static const QRegularExpression kLayoutName(
+        u"^(Label|Edit|MaskEdit|ComboBox|Image|Bevel|GroupBox|PageControl|CheckBox|"
+        u"RadioButton|TrackBar|JvTrackBar|JvXPButton|JvLED|StatusBar)\\d+$"_s);
+    QList<QWidget*> controls;
+    for (QWidget* w : f.form1->findChildren<QWidget*>()) {
+        if (kLayoutName.match(w->objectName()).hasMatch())
+            controls << w;
+    }
+    return controls;
+}
+
+// WCAG relative luminance and contrast ratio.
+double luminance(QColor c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 // Receives the web addresses the program asks the desktop to open.
@@ -119,6 +151,21 @@ private Q_SLOTS:
     void hints_data();
     void hints();
     void sliders();
+
+    void controlsInsideTheirParents();
+    void captionsFitWithTheirFonts_data();
+    void captionsFitWithTheirFonts();
+    void noUnintendedOverlap();
+    void clicksReachEveryControl();
+    void countersStandOnTheFaceWindows_data();
+    void countersStandOnTheFaceWindows();
+    void presetColumnSortedBySpeed();
+
+    void accessibleNames_data();
+    void accessibleNames();
+    void accessibleStateFollowsOutput();
+    void checkedMarkIsVisible_data();
+    void checkedMarkIsVisible();
 
     void tabChangeMovesFocusAndKeepsDisplays();
     void tabIntoSizeFieldSelectsAll_data();
@@ -597,6 +644,311 @@ void TestMainWindow::sliders() {
     QCOMPARE(speed->focusPolicy(), Qt::NoFocus);
 }
 
+// --- layout rules the numbers above cannot show ----------------------------------------------
+
+void TestMainWindow::controlsInsideTheirParents() {
+    MainWindowFixture f;
+    const QList<QWidget*> controls = layoutControls(f);
+    QVERIFY(controls.size() >= 70); // the walk finds the layout, not only a few of it
+    for (QWidget* w : controls) {
+        const QRect room(QPoint(0, 0), w->parentWidget()->size());
+        QVERIFY2(room.contains(w->geometry()),
+                 qPrintable(w->objectName() + u" leaves "_s + w->parentWidget()->objectName()));
+    }
+}
+
+void TestMainWindow::captionsFitWithTheirFonts_data() {
+    // The longest text each fixed-size display can be given, and every fixed caption.
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, const QString& text) { QTest::newRow(name) << text; };
+    row("Label1", u"K-Tacho kalibrieren"_s);
+    row("Label3", u"Hinterrad"_s);
+    row("Label33", u"Felgendurchmesser in Zoll"_s);
+    row("Label10", u"Felgendurchmesser in Zoll"_s);
+    row("Label38", u"Momentane"_s);
+    row("Label32", u"/"_s);
+    row("Label9", u"/"_s);
+    row("Label27", u"Lautstärke"_s);
+    row("Label7", u"0 0 0 0 0 0"_s);
+    row("Label2", u"12345,6"_s);
+    row("Label24", u"240 km/h"_s);
+    row("Label12", u"1:0,9999"_s);
+    row("Label45", u"1:0,6250"_s);
+    row("Label37", u"100,00 %"_s);
+    row("Label25", u"Step down"_s);
+    row("Label11", u"Anleitung"_s);
+    row("CheckBox1", u"Ausgabe aktiv"_s);
+    row("RadioButton1", u"Originalbereifung"_s);
+    row("RadioButton2", u"999/999-999"_s);
+    row("JvXPButton12", u"SET"_s);
+    row("JvXPButton13", u"RESET"_s);
+    row("JvXPButton11", u"240"_s);
+    row("GroupBox4", u"K-Modell oder Reifengröße wählen"_s);
+    row("GroupBox5", u"Tachojustierung"_s);
+    row("Edit1", u"160/60 - ZR 18"_s);
+    row("Edit3", u"14242,30 cm"_s);
+    row("Edit5", u"14242,30 cm"_s);
+    row("MaskEdit1", u"888"_s);
+}
+
+void TestMainWindow::captionsFitWithTheirFonts() {
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    auto* w = f.find<QWidget>(QTest::currentDataTag());
+    QVERIFY(w);
+    const QFontMetrics metrics(w->font());
+    const int wide = metrics.horizontalAdvance(text);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        // The ink must lie inside: a glyph may lean out of its advance, not out of the box.
+        const QRect ink = metrics.tightBoundingRect(text);
+        QVERIFY2(ink.width() <= label->contentsRect().width(),
+                 qPrintable(u"%1 px wide"_s.arg(ink.width())));
+        QVERIFY2(ink.height() <= label->contentsRect().height(),
+                 qPrintable(u"%1 px high"_s.arg(ink.height())));
+    } else if (auto* check = qobject_cast<QAbstractButton*>(w);
+               check && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))) {
+        // The caption has the room right of the indicator.
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect room = check->style()->subElementRect(qobject_cast<QRadioButton*>(w)
+                                                              ? QStyle::SE_RadioButtonContents
+                                                              : QStyle::SE_CheckBoxContents,
+                                                          &option, check);
+        QVERIFY2(wide <= room.width(), qPrintable(u"%1 px in %2"_s.arg(wide).arg(room.width())));
+        QVERIFY(metrics.height() <= check->height());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        QVERIFY2(wide + 4 <= button->width(), qPrintable(u"%1 px wide"_s.arg(wide)));
+        QVERIFY(metrics.height() <= button->height());
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+        QVERIFY2(wide + 16 <= box->width(), qPrintable(u"%1 px wide"_s.arg(wide)));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        // Frame and text margins take a few pixels of each side.
+        QVERIFY2(wide + 8 <= edit->width(), qPrintable(u"%1 px wide"_s.arg(wide)));
+        QVERIFY(metrics.height() <= edit->height());
+    } else {
+        QFAIL("no rule for this kind of control");
+    }
+}
+
+void TestMainWindow::noUnintendedOverlap() {
+    MainWindowFixture f;
+    // The overlaps the layout means: read-outs in their bevels, counter labels and trip buttons
+    // on the gauge face, slider captions whose lower edge reaches into their slider, and the
+    // two lines of the deviation's caption, and the radio buttons, which share a pixel row.
+    const QSet<QPair<QString, QString>> intended = {
+        {u"Label38"_s, u"Label36"_s},     {u"RadioButton1"_s, u"RadioButton2"_s},
+        {u"Bevel4"_s, u"Label12"_s},      {u"Bevel5"_s, u"Label45"_s},
+        {u"Bevel6"_s, u"Label37"_s},      {u"Bevel3"_s, u"Label24"_s},
+        {u"Image2"_s, u"Label7"_s},       {u"Image2"_s, u"Label2"_s},
+        {u"Image2"_s, u"JvXPButton12"_s}, {u"Image2"_s, u"JvXPButton13"_s},
+        {u"Label27"_s, u"JvTrackBar1"_s}, {u"Label29"_s, u"JvTrackBar1"_s},
+        {u"Label26"_s, u"TrackBar1"_s},
+    };
+    QSet<QPair<QString, QString>> seen;
+    const QList<QWidget*> controls = layoutControls(f);
+    for (QWidget* a : controls) {
+        for (QWidget* b : controls) {
+            if (a == b || a->parentWidget() != b->parentWidget() ||
+                !a->geometry().intersects(b->geometry()))
+                continue;
+            const QPair<QString, QString> pair{a->objectName(), b->objectName()};
+            if (intended.contains(pair)) {
+                seen << pair;
+                continue;
+            }
+            QVERIFY2(intended.contains({pair.second, pair.first}),
+                     qPrintable(pair.first + u" overlaps "_s + pair.second));
+        }
+    }
+    // Each intended overlap is still there; if one went, its entry here must go too.
+    QCOMPARE(seen, intended);
+}
+
+void TestMainWindow::clicksReachEveryControl() {
+    MainWindowFixture f;
+    auto* pages = f.find<PageControl>("PageControl1");
+    for (int page : {0, 1}) {
+        pages->setActivePage(page);
+        for (QWidget* w : layoutControls(f)) {
+            const bool interactive = w->focusPolicy() != Qt::NoFocus || w->inherits("QSlider") ||
+                                     w->inherits("GradientSlider");
+            if (!interactive || !w->isVisible() || qobject_cast<QGroupBox*>(w))
+                continue;
+            // The middle of the control, and for a check the indicator at its left.
+            for (const QPoint at : {w->rect().center(), QPoint(6, w->height() / 2)}) {
+                QWidget* hit = f.form1->childAt(w->mapTo(f.form1.get(), at));
+                QVERIFY2(hit == w || w->isAncestorOf(hit),
+                         qPrintable(w->objectName() + u" is covered by "_s +
+                                    (hit ? hit->objectName() : u"nothing"_s)));
+            }
+        }
+    }
+}
+
+void TestMainWindow::countersStandOnTheFaceWindows_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label7") << u"0 0 0 0 0 0"_s;
+    QTest::newRow("Label2") << u"12345,6"_s;
+}
+
+// Their black text reads only on the light windows of the face: every pixel under the text's
+// ink must be light.
+void TestMainWindow::countersStandOnTheFaceWindows() {
+    QFETCH(QString, text);
+    MainWindowFixture f;
+    auto* label = f.find<QLabel>(QTest::currentDataTag());
+    auto* gauge = f.find<GaugeCanvas>("Image2");
+    const QImage face = gauge->picture();
+    QCOMPARE(face.devicePixelRatio(), 1.0);
+    QRect ink = label->fontMetrics().boundingRect(label->contentsRect(), label->alignment(), text);
+    ink.translate(label->pos() - gauge->pos());
+    QVERIFY(face.rect().contains(ink));
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            QVERIFY2(face.pixelColor(x, y).lightness() > 180,
+                     qPrintable(u"dark face at %1, %2"_s.arg(x).arg(y)));
+        }
+    }
+}
+
+void TestMainWindow::presetColumnSortedBySpeed() {
+    MainWindowFixture f;
+    QList<FlatButton*> presets;
+    for (auto* b : f.form1->findChildren<FlatButton*>()) {
+        if (b->tag() > 0)
+            presets << b;
+    }
+    QCOMPARE(presets.size(), 11);
+    std::sort(presets.begin(), presets.end(),
+              [](const FlatButton* a, const FlatButton* b) { return a->y() < b->y(); });
+    for (qsizetype i = 1; i < presets.size(); ++i) {
+        QVERIFY(presets[i]->tag() > presets[i - 1]->tag());
+        QCOMPARE(presets[i]->y() - presets[i - 1]->y(), 32);
+        QVERIFY(std::abs(presets[i]->x() - presets[0]->x()) <= 1);
+    }
+}
+
+// --- assistive technology and visible state ---------------------------------------------------
+
+void TestMainWindow::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description"); // empty: none required
+    const auto row = [](const char* control, const QString& name, const QString& description) {
+        QTest::newRow(control) << name << description;
+    };
+    row("Image2", u"Tacho"_s, u"0 km/h"_s);
+    row("JvLED1", u"Ausgabe"_s, u"aus"_s);
+    row("Label2", u"123,9"_s, u"Tageskilometer in km"_s);
+    row("JvTrackBar1", u"Lautstärke"_s, {});
+    row("TrackBar1", u"Geschwindigkeit in km/h"_s, {});
+    row("JvXPButton12", u"Tageskilometer setzen"_s,
+        u"Setze Tageskilometerzähler auf wahlfreie Anzeige"_s);
+    row("JvXPButton13", u"Tageskilometer auf 0 stellen"_s, {});
+    row("JvXPButton7", u"25 km/h"_s, u"Voreingestellte Geschwindigkeit auswählen"_s);
+    row("JvXPButton11", u"240 km/h"_s, {});
+    row("MaskEdit1", u"Wunschreifen: Breite in mm"_s, {});
+    row("MaskEdit2", u"Wunschreifen: Höhe/Breite in %"_s, {});
+    row("MaskEdit3", u"Wunschreifen: Felgendurchmesser in Zoll"_s, {});
+    row("MaskEdit4", u"Bezugsreifen: Breite in mm"_s, {});
+    row("MaskEdit5", u"Bezugsreifen: Höhe/Breite in %"_s, {});
+    row("MaskEdit6", u"Bezugsreifen: Felgendurchmesser in Zoll"_s, {});
+    row("CheckBox1", u"Ausgabe aktiv"_s, {});
+    row("RadioButton2", u"Wunschreifen "_s, {});
+}
+
+void TestMainWindow::accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    MainWindowFixture f;
+    auto* w = f.find<QWidget>(QTest::currentDataTag());
+    QVERIFY(w);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    if (!description.isEmpty())
+        QCOMPARE(iface->text(QAccessible::Description), description);
+}
+
+void TestMainWindow::accessibleStateFollowsOutput() {
+    MainWindowFixture f;
+    const auto text = [&f](const char* name, QAccessible::Text which) {
+        return QAccessible::queryAccessibleInterface(f.find<QWidget>(name))->text(which);
+    };
+    QAccessibleInterface* speed = QAccessible::queryAccessibleInterface(f.form1->TrackBar1);
+    QAccessibleInterface* volume = QAccessible::queryAccessibleInterface(f.form1->JvTrackBar1);
+    QCOMPARE(speed->role(), QAccessible::Slider);
+    QVERIFY(speed->valueInterface());
+    QVERIFY(volume->valueInterface());
+    QCOMPARE(volume->valueInterface()->currentValue().toInt(), 128);
+    QCOMPARE(volume->valueInterface()->maximumValue().toInt(), 255);
+    QCOMPARE(speed->valueInterface()->currentValue().toInt(), 0);
+
+    QTest::mouseClick(f.find<FlatButton>("JvXPButton4"), Qt::LeftButton); // 100 km/h
+    QCOMPARE(speed->valueInterface()->currentValue().toInt(), 100);
+    QCOMPARE(text("Image2", QAccessible::Description), u"100 km/h"_s);
+    QCOMPARE(text("JvLED1", QAccessible::Description), u"an"_s);
+
+    f.form1->Wegstrecke = 45.0;
+    f.form1->Timer2Timer();
+    QCOMPARE(text("Label2", QAccessible::Name), f.find<QLabel>("Label2")->text());
+
+    f.form1->MaskEdit1->setMaskText(u"170"_s);
+    f.form1->MaskEdit2->setMaskText(u"060"_s);
+    f.form1->MaskEdit3->setMaskText(u"017"_s);
+    f.form1->SET_CHANGE(0);
+    QCOMPARE(text("RadioButton2", QAccessible::Name), u"Wunschreifen 170/060-017"_s);
+
+    QTest::mouseClick(f.form1->CheckBox1, Qt::LeftButton);
+    QCOMPARE(text("Image2", QAccessible::Description), u"0 km/h"_s);
+    QCOMPARE(text("JvLED1", QAccessible::Description), u"aus"_s);
+}
+
+void TestMainWindow::checkedMarkIsVisible_data() {
+    QTest::addColumn<bool>("radio");
+    QTest::newRow("CheckBox1") << false;
+    QTest::newRow("RadioButton1") << true;
+    QTest::newRow("RadioButton2") << true;
+}
+
+// On the black panel the mark of a checked box must stand out from the indicator it sits on:
+// enough of its pixels differ from the unchecked indicator by a contrast of at least 3:1.
+void TestMainWindow::checkedMarkIsVisible() {
+    QFETCH(bool, radio);
+    MainWindowFixture f;
+    auto* button = f.find<QAbstractButton>(QTest::currentDataTag());
+    QVERIFY(button);
+    const QRect geometryBefore = button->geometry();
+    // Only the look is wanted here: no handler may start the output.
+    const QSignalBlocker quiet1(f.form1->CheckBox1);
+    const QSignalBlocker quiet2(f.form1->RadioButton1);
+    const QSignalBlocker quiet3(f.form1->RadioButton2);
+    button->setAutoExclusive(false);
+
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect indicator = button->style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+    QVERIFY(!indicator.isEmpty());
+
+    button->setChecked(false);
+    const QImage off = button->grab().toImage();
+    button->setChecked(true);
+    const QImage on = button->grab().toImage();
+    QCOMPARE(on.size(), off.size());
+    QCOMPARE(on.devicePixelRatio(), 1.0);
+
+    int strong = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+        for (int x = indicator.left(); x <= indicator.right(); ++x) {
+            if (contrast(on.pixelColor(x, y), off.pixelColor(x, y)) >= 3.0)
+                ++strong;
+        }
+    }
+    // A 3 x 3 block at least: a dot or a tick, not a stray pixel.
+    QVERIFY2(strong >= 9, qPrintable(u"%1 pixels"_s.arg(strong)));
+    QCOMPARE(button->geometry(), geometryBefore);
+}
+
 // --- handlers of the layout ------------------------------------------------------------------
 
 void TestMainWindow::tabChangeMovesFocusAndKeepsDisplays() {
@@ -784,7 +1136,6 @@ void TestMainWindow::instructionsLink() {
     QCOMPARE(seen.clicks.size(), 1);
     QCOMPARE(seen.clicks.front().at(0).toInt(), 0);
     QCOMPARE(seen.clicks.front().at(1).toString(), u"Wendholm Elektronik"_s);
-    QCOMPARE(seen.clicks.front().at(2).toString(), QString());
     QCOMPARE(seen.urlsAfterLink, 1);
     QVERIFY(seen.openAfterLink);
     QCOMPARE(seen.linkAtText, -1);

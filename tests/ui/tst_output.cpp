@@ -27,6 +27,14 @@ namespace {
 
 constexpr qint64 kToneFileSize = 11071; // one second of 8-bit mono at 11025 Hz plus header
 constexpr int kSettle = 5000;           // ms; generous, the tests run under sanitizers
+constexpr int kTimerInterval = 500;     // ms, both timers of the window
+// A coarse timer may come up to 5 % of its interval late (or early).
+constexpr int kLatestDue = kTimerInterval * 105 / 100;
+
+// A tick of `timer` now, through the same connection a real one takes.
+bool fire(QTimer* timer) {
+    return QMetaObject::invokeMethod(timer, "timeout");
+}
 
 // The main window with handles on what the output control touches.
 struct Panel : MainWindowFixture {
@@ -61,9 +69,16 @@ struct Panel : MainWindowFixture {
                           sliderPoint(form1->TrackBar1, speed));
     }
 
-    // The delayed restart armed by a slider change has run.
+    // Runs the delayed restart a slider change armed, if one is pending, without waiting
+    // for it; true when nothing is left pending. One that would come later than a single
+    // interval (and its slack) from now counts as a fault.
     bool restartDone() const {
-        return QTest::qWaitFor([this] { return !timer1->isActive(); }, kSettle);
+        if (timer1->isActive()) {
+            if (timer1->remainingTime() > kLatestDue)
+                return false;
+            fire(timer1);
+        }
+        return !timer1->isActive();
     }
 
     bool isOn() const {
@@ -136,6 +151,7 @@ private Q_SLOTS:
     void switchSpringsBackWithoutSpeed_data();
     void switchSpringsBackWithoutSpeed();
     void switchOffDuringPendingRestartComesBackOn();
+    void delayedRestartComesInRealTime();
 
     void wishedTyreTone_data();
     void wishedTyreTone();
@@ -255,10 +271,6 @@ void TestOutput::presetAtPresentSpeed() {
     QVERIFY(p.loops(24));
     QVERIFY(needleEndsAt(p.w().Image2, 30));
     QVERIFY(!p.timer1->isActive()); // the slider did not move: no delayed restart
-
-    QTest::qWait(700);
-    QCOMPARE(p.plays.plays(24), before + starts);
-    QVERIFY(p.isOn());
 }
 
 void TestOutput::sliderStartsOutputAfterDelay_data() {
@@ -284,8 +296,8 @@ void TestOutput::sliderStartsOutputAfterDelay() {
     QVERIFY(p.toneFiles().isEmpty());
     QVERIFY(p.timer1->isActive());
 
-    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
-    QVERIFY(!p.timer1->isActive());
+    QVERIFY(p.restartDone());
+    QVERIFY(p.isOn());
     QVERIFY(p.loops(frequency));
     QCOMPARE(p.toneFiles(), QStringList{u"%1.wav"_s.arg(frequency)});
     // The timer forces the switch on, which starts once, then starts again itself.
@@ -300,8 +312,6 @@ void TestOutput::sliderDragRestartsAfterFirstChange() {
     GradientSlider* slider = p.w().TrackBar1;
 
     QTest::mousePress(slider, Qt::LeftButton, {}, sliderPoint(slider, 100));
-    QElapsedTimer sinceFirstChange;
-    sinceFirstChange.start();
     QCOMPARE(slider->position(), 100);
     QCOMPARE(p.w().Label24->text(), u"100 km/h"_s);
     QVERIFY(needleEndsAt(p.w().Image2, 100));
@@ -310,39 +320,39 @@ void TestOutput::sliderDragRestartsAfterFirstChange() {
     QVERIFY(p.loops(24));
     QCOMPARE(p.w().WegInkrement, 30 / 7200.0);
 
-    QTest::qWait(200);
+    // Time passes without an event loop, so the countdown cannot end meanwhile: a later
+    // change must leave it running where it was, not start it afresh.
+    constexpr int kPause = 100; // ms, more than the slack of a restarted countdown
+    QTest::qSleep(kPause);
     QTest::mouseMove(slider, sliderPoint(slider, 150));
     QCOMPARE(slider->position(), 150);
     QCOMPARE(p.w().Label24->text(), u"150 km/h"_s);
     QVERIFY(needleEndsAt(p.w().Image2, 150));
     QVERIFY(!needleEndsAt(p.w().Image2, 100));
-    if (sinceFirstChange.elapsed() < 400) {
-        // A later change leaves the countdown of the first one running.
-        QVERIFY(p.timer1->isActive());
-        QVERIFY2(p.timer1->remainingTime() < 400,
-                 qPrintable(QString::number(p.timer1->remainingTime())));
-        QVERIFY(p.loops(24));
-    }
+    QVERIFY(p.timer1->isActive());
+    QVERIFY2(p.timer1->remainingTime() <= kLatestDue - kPause,
+             qPrintable(QString::number(p.timer1->remainingTime())));
+    QVERIFY(p.loops(24));
 
     // The restart takes the position of its moment; 100 km/h was never played.
-    QTRY_COMPARE_WITH_TIMEOUT(p.plays.plays(120), 1, kSettle);
+    QVERIFY(p.restartDone());
+    QCOMPARE(p.plays.plays(120), 1);
+    QCOMPARE(p.plays.plays(80), 0);
     QVERIFY(p.isOn());
     QVERIFY(p.loops(120));
     QCOMPARE(p.w().WegInkrement, 150 / 7200.0);
     QVERIFY(needleEndsAt(p.w().Image2, 150));
-    if (sinceFirstChange.elapsed() < 400)
-        QCOMPARE(p.plays.plays(80), 0);
 
     // Dragging on arms the next restart.
     QTest::mouseMove(slider, sliderPoint(slider, 200));
     QCOMPARE(p.w().Label24->text(), u"200 km/h"_s);
     QVERIFY(p.timer1->isActive());
     QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderPoint(slider, 200));
-    QTRY_COMPARE_WITH_TIMEOUT(p.plays.plays(160), 1, kSettle);
+    QVERIFY(p.restartDone());
+    QCOMPARE(p.plays.plays(160), 1);
     QVERIFY(p.loops(160));
     QVERIFY(p.isOn());
-    QTest::qWait(700);
-    QCOMPARE(p.plays.plays(160), 1); // the release at the same place changed nothing
+    QVERIFY(!p.timer1->isActive()); // the release at the same place armed nothing
 }
 
 void TestOutput::sliderToStandstillStopsWhenTimerFires_data() {
@@ -364,14 +374,11 @@ void TestOutput::sliderToStandstillStopsWhenTimerFires() {
     QVERIFY(p.isOn());
     QVERIFY(p.loops(24));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!p.w().CheckBox1->isChecked(), kSettle);
+    QVERIFY(p.restartDone());
     QVERIFY(p.isOff());
-    QVERIFY(!p.timer1->isActive());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
     QVERIFY(!needleEndsAt(p.w().Image2, 30));
     QCOMPARE(p.toneFiles(), QStringList{u"24.wav"_s});
-    QTest::qWait(700);
-    QVERIFY(p.isOff());
 }
 
 void TestOutput::switchSpringsBackWithoutSpeed_data() {
@@ -394,10 +401,6 @@ void TestOutput::switchSpringsBackWithoutSpeed() {
     QVERIFY(!p.timer1->isActive());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
     QVERIFY(p.toneFiles().isEmpty());
-
-    // And it stays so: nothing pending.
-    QTest::qWait(600);
-    QVERIFY(p.isOff());
 }
 
 void TestOutput::switchOffDuringPendingRestartComesBackOn() {
@@ -410,10 +413,22 @@ void TestOutput::switchOffDuringPendingRestartComesBackOn() {
     QVERIFY(p.isOff());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
 
-    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
+    QVERIFY(p.restartDone());
+    QVERIFY(p.isOn());
     QVERIFY(p.loops(40));
     QVERIFY(needleEndsAt(p.w().Image2, 50));
     QCOMPARE(p.plays.plays(40), 2);
+}
+
+// The one test here that lets the window's own timer run: the restart comes by itself.
+void TestOutput::delayedRestartComesInRealTime() {
+    Panel p;
+    p.clickSpeed(120);
+    QVERIFY(p.isOff());
+    QVERIFY(p.timer1->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
+    QVERIFY(p.loops(96));
+    QVERIFY(!p.timer1->isActive());
 }
 
 void TestOutput::wishedTyreTone_data() {
@@ -495,7 +510,8 @@ void TestOutput::radioChangeWhileOffLeavesNeedleAtZero() {
     QVERIFY(p.toneFiles().isEmpty());
 
     // The slider's pending restart still comes, with the wished tyre's tone.
-    QTRY_VERIFY_WITH_TIMEOUT(p.isOn(), kSettle);
+    QVERIFY(p.restartDone());
+    QVERIFY(p.isOn());
     QVERIFY(p.loops(81));
     QVERIFY(needleEndsAt(p.w().Image2, 100));
 }
@@ -681,8 +697,9 @@ void TestOutput::refusedFrequencySwitchesOff() {
         p.clickSwitch();
     else
         p.clickPreset(30);
+    // Each box is answered inside the handler that showed it.
     QVERIFY(p.restartDone());
-    QTRY_COMPARE_WITH_TIMEOUT(int(catcher.boxes().size()), boxes, kSettle);
+    QCOMPARE(int(catcher.boxes().size()), boxes);
 
     for (const ModalCatcher::Box& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Warning);
@@ -693,9 +710,7 @@ void TestOutput::refusedFrequencySwitchesOff() {
     QVERIFY(p.isOff());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
     QCOMPARE(p.toneFiles(), filesBefore);
-    QTest::qWait(600);
-    QCOMPARE(int(catcher.boxes().size()), boxes);
-    QVERIFY(p.isOff());
+    QVERIFY(!p.timer1->isActive()); // nothing pending that could show another
 }
 
 void TestOutput::unwritableToneFileSwitchesOff_data() {
@@ -716,29 +731,29 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     QFETCH(QString, fault);
     QFETCH(int, boxes);
     Panel p;
-    constexpr int speed = 30;
-    constexpr int frequency = 24;
+    constexpr int kSpeed = 30;
+    constexpr int kFrequency = 24;
 
     if (trigger == u"switch") {
-        QVERIFY(p.runAt(speed));
+        QVERIFY(p.runAt(kSpeed));
         p.clickSwitch();
         QVERIFY(p.isOff());
     } else if (trigger == u"tyre edit") {
-        QVERIFY(p.runAt(speed));
+        QVERIFY(p.runAt(kSpeed));
     }
     QDir sound(p.soundDir());
-    QVERIFY(QFile::remove(p.tonePath(frequency)) || !QFileInfo::exists(p.tonePath(frequency)));
+    QVERIFY(QFile::remove(p.tonePath(kFrequency)) || !QFileInfo::exists(p.tonePath(kFrequency)));
     if (fault == u"no cache directory")
         QVERIFY(sound.removeRecursively());
     else
-        QVERIFY(sound.mkdir(u"%1.wav"_s.arg(frequency)));
+        QVERIFY(sound.mkdir(u"%1.wav"_s.arg(kFrequency)));
     const QStringList filesBefore = p.toneFiles();
 
     ModalCatcher catcher;
     if (trigger == u"preset") {
-        p.clickPreset(speed);
+        p.clickPreset(kSpeed);
     } else if (trigger == u"slider") {
-        p.clickSpeed(speed);
+        p.clickSpeed(kSpeed);
     } else if (trigger == u"switch") {
         p.clickSwitch();
     } else {
@@ -746,13 +761,12 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QTest::keyClick(p.w().MaskEdit1, Qt::Key_End);
     }
     QVERIFY(p.restartDone());
-    QTRY_COMPARE_WITH_TIMEOUT(int(catcher.boxes().size()), boxes, kSettle);
-    QTest::qWait(100);
     QCOMPARE(int(catcher.boxes().size()), boxes);
+    QVERIFY(!p.timer1->isActive()); // nothing pending that could show another
 
     for (const ModalCatcher::Box& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.contains(u"%1.wav"_s.arg(frequency)), qPrintable(box.text));
+        QVERIFY2(box.text.contains(u"%1.wav"_s.arg(kFrequency)), qPrintable(box.text));
     }
     QVERIFY(p.isOff());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
@@ -761,7 +775,7 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     if (fault == u"no cache directory")
         QVERIFY(!QFileInfo::exists(p.soundDir()));
     else
-        QVERIFY(QFileInfo(p.tonePath(frequency)).isDir());
+        QVERIFY(QFileInfo(p.tonePath(kFrequency)).isDir());
 }
 
 QTEST_MAIN(TestOutput)

@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -19,7 +18,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSettle = 5000; // ms; generous, the tests run under sanitizers
+constexpr int kSettle = 5000;       // ms; generous, the tests run under sanitizers
+constexpr int kTimerInterval = 500; // ms, both timers of the window
+// A coarse timer may come up to 5 % of its interval late (or early).
+constexpr int kLatestDue = kTimerInterval * 105 / 100;
+
+// A tick of `timer` now, through the same connection a real one takes; false when the timer
+// is not running or would tick later than one interval (and its slack) from now.
+bool fire(QTimer* timer) {
+    if (!timer->isActive() || timer->remainingTime() > kLatestDue)
+        return false;
+    return QMetaObject::invokeMethod(timer, "timeout");
+}
 
 struct Meter : MainWindowFixture {
     Meter()
@@ -38,12 +48,13 @@ struct Meter : MainWindowFixture {
         return nullptr;
     }
 
-    // Output on at a preset speed, after its delayed restart.
+    // Output on at a preset speed, after its delayed restart (run now, not waited for).
     bool runAt(int speed) const {
         QTest::mouseClick(preset(speed), Qt::LeftButton);
-        return QTest::qWaitFor([this] { return !timer1->isActive(); }, kSettle) &&
-               timer2->isActive();
+        return fire(timer1) && !timer1->isActive() && timer2->isActive();
     }
+    // One tick of the trip meter.
+    bool tick() const { return fire(timer2); }
 
     void clickReset() const { QTest::mouseClick(form1->JvXPButton13, Qt::LeftButton); }
     // Blocks until the dialog is closed; arm onNextModalDialog first.
@@ -134,39 +145,33 @@ void TestTrip::resetCountsOnWhileRunning() {
     QVERIFY(m.timer2->isActive()); // the timer is not touched
 
     // Every tick adds the distance of half a second at 90 km/h.
-    QSignalSpy ticks(m.timer2, &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 1, kSettle);
-    QVERIFY2(near(m.w().Wegstrecke, int(ticks.size()) * 0.0125),
-             qPrintable(QString::number(m.w().Wegstrecke)));
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 8, 4 * kSettle);
-    const int n = int(ticks.size());
-    QVERIFY2(near(m.w().Wegstrecke, n * 0.0125), qPrintable(QString::number(m.w().Wegstrecke)));
-    if (n <= 11) // up to 0.1375 km
-        QCOMPARE(m.display(), u"000,1"_s);
+    for (int n = 1; n <= 11; ++n) {
+        QVERIFY(m.tick());
+        QVERIFY2(near(m.w().Wegstrecke, n * 0.0125), qPrintable(QString::number(m.w().Wegstrecke)));
+    }
+    QCOMPARE(m.display(), u"000,1"_s); // 0.1375 km
 }
 
 void TestTrip::stoppedOutputKeepsDistance() {
     Meter m;
     QVERIFY(m.runAt(240));
     m.clickReset();
-    QSignalSpy ticks(m.timer2, &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 2, kSettle);
+    QVERIFY(m.tick());
+    QVERIFY(m.tick());
 
     QTest::mouseClick(m.w().CheckBox1, Qt::LeftButton);
     QVERIFY(!m.w().CheckBox1->isChecked());
+    // A stopped timer never ticks, so the distance cannot move on.
     QVERIFY(!m.timer2->isActive());
     const double kept = m.w().Wegstrecke;
-    const QString shown = m.display();
-    QVERIFY(kept > 0);
-    QTest::qWait(1200);
-    QCOMPARE(m.w().Wegstrecke, kept);
-    QCOMPARE(m.display(), shown);
+    QVERIFY(near(kept, 2.0 / 30));
+    QCOMPARE(m.display(), u"000,1"_s);
 
     // On again: counts on from there with the increment of the new speed.
-    const int before = int(ticks.size());
     QVERIFY(m.runAt(90));
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > before, kSettle);
-    QVERIFY(near(m.w().Wegstrecke, kept + (int(ticks.size()) - before) * 0.0125));
+    QCOMPARE(m.w().Wegstrecke, kept);
+    QVERIFY(m.tick());
+    QVERIFY(near(m.w().Wegstrecke, kept + 0.0125));
 }
 
 void TestTrip::dialogOpensWithDistanceCut_data() {
@@ -314,11 +319,9 @@ void TestTrip::meterCountsBehindOpenDialog() {
 
     double counted = 0;
     onNextModalDialog([&](QDialog*) {
-        QElapsedTimer open;
-        open.start();
-        // At least two ticks of 1/30 km while the dialog stands.
-        QTRY_VERIFY_WITH_TIMEOUT(m.w().Wegstrecke > 10.0 + 1.5 / 30 && open.elapsed() >= 1200,
-                                 4 * kSettle);
+        // The one test here that lets the window's own timer run: at least two ticks of
+        // 1/30 km come while the dialog's event loop stands.
+        QTRY_VERIFY_WITH_TIMEOUT(m.w().Wegstrecke > 10.0 + 1.5 / 30, 4 * kSettle);
         counted = m.w().Wegstrecke;
         QVERIFY(m.display() != u"010,0"_s);
         QVERIFY(m.display().startsWith(u"010,"_s));
@@ -333,9 +336,9 @@ void TestTrip::meterCountsBehindOpenDialog() {
     } else {
         QVERIFY(m.w().Wegstrecke >= counted);
     }
-    QVERIFY(m.timer2->isActive());
     const double after = m.w().Wegstrecke;
-    QTRY_VERIFY_WITH_TIMEOUT(m.w().Wegstrecke > after, kSettle);
+    QVERIFY(m.tick());
+    QVERIFY(near(m.w().Wegstrecke, after + 1.0 / 30));
 }
 
 QTEST_MAIN(TestTrip)

@@ -2,7 +2,7 @@
 
 #include "platform/Guard.h"
 #include "platform/LinkLabel.h"
-#include "ui/main/Style.h"
+#include "ui/Style.h"
 
 #include <QDesktopServices>
 #include <QStringList>
@@ -59,10 +59,10 @@ TForm3::TForm3(QWidget* parent)
     JvLinkLabel1->setGeometry(32, 32, 641, 182);
     JvLinkLabel1->setLinkText(kInstructions.join(u"\r\n"_s));
 
-    connect(JvLinkLabel1, &LinkLabel::linkClicked, this,
-            [this](int number, const QString& text, const QString& param) {
-                guarded(this, [&] { JvLinkLabel1LinkClick(number, text, param); });
-            });
+    connect(JvLinkLabel1, &LinkLabel::linkClicked, this, [this](int number, const QString& text) {
+        // Our markup gives links no parameter, so the handler's is always empty.
+        guarded(this, [&] { JvLinkLabel1LinkClick(number, text, QString()); });
+    });
 }
 
 void TForm3::showEvent(QShowEvent* event) {

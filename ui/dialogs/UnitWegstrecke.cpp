@@ -4,7 +4,7 @@
 #include "platform/FlatButton.h"
 #include "platform/Guard.h"
 #include "platform/SpinEdit.h"
-#include "ui/main/Style.h"
+#include "ui/Style.h"
 
 #include <QLabel>
 
@@ -34,7 +34,7 @@ FlatButton* button(QWidget* parent, const char* name, const QRect& geometry, con
 
 TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
     : QDialog(parent)
-    , wegstrecke_(std::move(wegstrecke)) {
+    , m_wegstrecke(std::move(wegstrecke)) {
     setObjectName(u"Form2"_s);
     setWindowTitle(u"Eingabe Tageskilometer"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,7 +68,7 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::FormShow() {
     Tag = -1;
-    const auto [kilometres, tenths] = calc::tripDialogFields(wegstrecke_());
+    const auto [kilometres, tenths] = calc::tripDialogFields(m_wegstrecke());
     SpinEdit1->setValue(kilometres);
     SpinEdit2->setValue(tenths);
     SpinEdit1->setFocus();

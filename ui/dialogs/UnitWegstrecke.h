@@ -33,5 +33,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::function<double()> wegstrecke_;
+    std::function<double()> m_wegstrecke;
 };

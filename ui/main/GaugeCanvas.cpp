@@ -73,6 +73,11 @@ void GaugeCanvas::drawNeedle(const QImage& face, int speed) {
     painter.drawLine(centre, needle.end);
     painter.end();
 
+    // A screen reader cannot see the needle; it reads the speed instead.
+    if (speed != m_speed) {
+        m_speed = speed;
+        setAccessibleDescription(QString::number(speed) + QStringLiteral(" km/h"));
+    }
     update();
 }
 

@@ -24,7 +24,8 @@ public:
     const QImage& picture() const { return m_picture; }
 
     // Copies the face whole (wiping the previous needle), then draws the red hub and
-    // the needle for the speed. The picture is allocated on the first call only.
+    // the needle for the speed. The picture is allocated on the first call only. The
+    // accessible description tells the speed shown.
     void drawNeedle(const QImage& face, int speed);
 
 protected:
@@ -34,4 +35,5 @@ private:
     void copyFace(const QImage& face);
 
     QImage m_picture;
+    int m_speed = -1; // none drawn yet
 };

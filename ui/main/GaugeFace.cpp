@@ -1,6 +1,7 @@
 #include "ui/main/GaugeFace.h"
 
-#include <QFont>
+#include "ui/Style.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,7 +26,6 @@ const QColor kBackground(0, 0, 0);
 const QColor kInk(255, 255, 255);
 const QColor kWindowColour(236, 232, 214); // light enough for black counter digits
 const QColor kHubColour(200, 200, 200);
-const QString kFontFamily = QStringLiteral("Liberation Sans");
 
 // Scale: one tick per 10 km/h, a long numbered one per 20 km/h.
 constexpr int kFirstTickSpeed = 10;
@@ -63,9 +63,7 @@ constexpr qreal kPumpBottom = 237.0;
 void drawScale(QPainter& painter) {
     painter.save();
     painter.translate(kCentre, kCentre);
-    QFont font(kFontFamily);
-    font.setPixelSize(kNumberPixelSize);
-    font.setBold(true);
+    const QFont font = ui::pixelFont(kNumberPixelSize, true);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
 
@@ -97,9 +95,7 @@ void drawScale(QPainter& painter) {
 }
 
 void drawUnits(QPainter& painter) {
-    QFont font(kFontFamily);
-    font.setPixelSize(kUnitPixelSize);
-    painter.setFont(font);
+    painter.setFont(ui::pixelFont(kUnitPixelSize));
     painter.setPen(kInk);
     painter.drawText(kUnitBox, Qt::AlignCenter, QStringLiteral("km/h"));
     painter.drawText(kTripUnitBox, Qt::AlignCenter, QStringLiteral("km"));

@@ -4,7 +4,7 @@
 #include <QSvgRenderer>
 
 QPixmap modelPicture(int index, qreal dpr) {
-    if (index < 0 || index >= kModelPictureCount) {
+    if (index < 0 || index >= calc::kModelCount) {
         return {};
     }
     const QString file = QStringLiteral(":/models/%1.svg").arg(index, 2, 10, QLatin1Char('0'));

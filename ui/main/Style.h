@@ -1,48 +1,5 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
-
-class QWidget;
-
-namespace ui {
-
-inline const QColor kNavy{0, 0, 128};
-inline const QColor kMaroon{128, 0, 0};
-
-// The font styles of the layout. Letters are the layout's own style names; the
-// others are the few controls with a font of their own.
-enum class Style {
-    Base,      // the window: 11 px regular
-    A,         // 11 px italic navy
-    B,         // 11 px italic white
-    K,         // 11 px regular black
-    G,         // 12 px italic maroon
-    H,         // 12 px italic white
-    N,         // 12 px regular navy
-    E,         // 13 px regular black
-    F,         // 19 px bold black
-    S,         // 37 px bold black
-    M,         // 13 px bold black
-    Title,     // 21 px bold navy
-    Link,      // 13 px bold underlined navy
-    CheckBox,  // 12 px regular white
-    Deviation, // 13 px bold maroon
-    Direction, // 13 px bold black
-    Speed,     // 37 px bold white
-};
-
-// Liberation Sans by pixel height: metric-compatible with the faces the layout was
-// measured for, so every text fits its fixed control on any DPI setting.
-QFont pixelFont(int pixelSize, bool bold = false);
-
-// The program's look: Fusion style and the base font of the windows.
-void applyApplicationStyle();
-
-// Font by pixel height in Liberation Sans (metric-compatible with the faces the
-// layout was measured for), and the text colour.
-void applyStyle(QWidget* widget, Style style);
-void setTextColor(QWidget* widget, const QColor& color);
-void paintBlack(QWidget* widget);
-
-} // namespace ui
+// The style now lives beside both windows' code; this header only keeps the benchmark
+// programs building until they include ui/Style.h themselves.
+#include "ui/Style.h"

@@ -2,7 +2,6 @@
 
 #include "calc/Calibration.h"
 #include "calc/NumberFormat.h"
-#include "calc/Tyre.h"
 #include "platform/ComboBox.h"
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
@@ -20,12 +19,12 @@
 #include "signal/ToneCache.h"
 #include "signal/ToneFileError.h"
 #include "signal/ToneSynth.h"
+#include "ui/Style.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
 #include "ui/main/GaugeCanvas.h"
 #include "ui/main/GaugeFace.h"
 #include "ui/main/ModelPictures.h"
-#include "ui/main/Style.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,11 +53,6 @@ constexpr int kTimerInterval = 500; // ms; also 1/7200 h, the trip meter's tick
 constexpr int kToneDuration = 1000; // ms
 constexpr std::uint8_t kToneAmplitude = 60;
 constexpr int kBalanceCentre = 50;
-
-struct Preset {
-    int speed;
-    QPoint place;
-};
 
 template <class W, class... Args>
 W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
@@ -104,7 +98,7 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry) {
 
 TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
-    , programDir_(programDir) {
+    , m_programDir(programDir) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Mirelda V1.3"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -179,7 +173,8 @@ void TForm1::createControls() {
     JvSoundControl1 = new SoundControl(JvWavePlayer1, this);
     JvSoundControl1->setObjectName(u"JvSoundControl1"_s);
 
-    setTabOrder();
+    chainTabOrder();
+    nameForAssistiveTechnology();
 }
 
 void TForm1::createTyreChoice() {
@@ -250,6 +245,7 @@ void TForm1::createGaugePanel() {
     JvLED1 = make<Led>(box, "JvLED1", QRect(6, 14, 17, 17));
     CheckBox1 = make<QCheckBox>(box, "CheckBox1", QRect(30, 14, 97, 17), u"Ausgabe aktiv"_s);
     ui::applyStyle(CheckBox1, ui::Style::CheckBox);
+    ui::darkCheckMark(CheckBox1);
 
     Image2 = make<GaugeCanvas>(box, "Image2", QRect(13, 32, 250, 250));
     // Both lie over the light windows of the face, so their black text reads there only.
@@ -282,6 +278,8 @@ void TForm1::createGaugePanel() {
         make<QRadioButton>(box, "RadioButton1", QRect(144, 352, 121, 17), u"Originalbereifung"_s);
     RadioButton1->setChecked(true);
     RadioButton2 = make<QRadioButton>(box, "RadioButton2", QRect(144, 368, 113, 17), QString());
+    for (auto* radio : {RadioButton1, RadioButton2})
+        ui::darkCheckMark(radio);
 
     Label26 = label(box, "Label26", {13, 383}, u"Geschwindigkeit"_s, ui::Style::B);
     TrackBar1 = make<GradientSlider>(box, "TrackBar1", QRect(13, 391, 308, 24));
@@ -296,6 +294,7 @@ void TForm1::createGaugePanel() {
         auto* b = make<FlatButton>(box, name, QRect(place, QSize(50, 25)), QString::number(speed));
         b->setTag(speed);
         b->setHint(u"Voreingestellte Geschwindigkeit auswählen"_s);
+        b->setAccessibleName(QString::number(speed) + u" km/h"_s);
         ui::applyStyle(b, ui::Style::K);
         return b;
     };
@@ -313,7 +312,7 @@ void TForm1::createGaugePanel() {
     JvXPButton11 = preset("JvXPButton11", 240, {271, 352});
 }
 
-void TForm1::setTabOrder() {
+void TForm1::chainTabOrder() {
     // The layout's tab order per container, flattened: wished tyre, tyre choice, gauge panel.
     const QList<QWidget*> chain = {
         MaskEdit1,   MaskEdit2,    MaskEdit3,    PageControl1, ComboBox1,    Edit1,
@@ -323,6 +322,36 @@ void TForm1::setTabOrder() {
         CheckBox1,   JvXPButton12, JvXPButton13, RadioButton1, RadioButton2};
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm1::nameForAssistiveTechnology() {
+    // What a screen reader cannot take from a caption: the controls we draw ourselves, the
+    // buttons whose captions only make sense by their place, and fields that have no caption
+    // of their own. Displays keep their text as the name and say in the description what it is.
+    Image2->setAccessibleName(u"Tacho"_s);
+    JvLED1->setAccessibleName(u"Ausgabe"_s);
+    Label2->setAccessibleDescription(u"Tageskilometer in km"_s);
+    JvTrackBar1->setAccessibleName(u"Lautstärke"_s);
+    TrackBar1->setAccessibleName(u"Geschwindigkeit in km/h"_s);
+    JvXPButton12->setAccessibleName(u"Tageskilometer setzen"_s);
+    JvXPButton13->setAccessibleName(u"Tageskilometer auf 0 stellen"_s);
+
+    const auto nameSize = [](MaskEdit* width, MaskEdit* ratio, MaskEdit* rim, const QString& tyre) {
+        width->setAccessibleName(tyre + u": Breite in mm"_s);
+        ratio->setAccessibleName(tyre + u": Höhe/Breite in %"_s);
+        rim->setAccessibleName(tyre + u": Felgendurchmesser in Zoll"_s);
+    };
+    nameSize(MaskEdit1, MaskEdit2, MaskEdit3, u"Wunschreifen"_s);
+    nameSize(MaskEdit4, MaskEdit5, MaskEdit6, u"Bezugsreifen"_s);
+    Edit1->setAccessibleName(u"Hinterrad"_s);
+    for (auto* e : {Edit2, Edit4})
+        e->setAccessibleName(u"Durchmesser"_s);
+    for (auto* e : {Edit3, Edit5})
+        e->setAccessibleName(u"Abrollumfang"_s);
+    Label12->setAccessibleDescription(u"Faktor Tachoangleichung, Kilometer"_s);
+    Label45->setAccessibleDescription(u"Faktor Tachoangleichung, Meilen"_s);
+    Label37->setAccessibleDescription(u"Momentane Tachoabweichung"_s);
+    Label24->setAccessibleDescription(u"Soll-Anzeige Tacho"_s);
 }
 
 void TForm1::connectEvents() {
@@ -375,9 +404,9 @@ void TForm1::FormCreate() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shown_)
+    if (m_shown)
         return;
-    shown_ = true;
+    m_shown = true;
     guarded(this, [this] { FormShow(); });
 }
 
@@ -395,7 +424,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ensureCacheDirectory() {
-    const QString dir = tone::cacheDirPath(programDir_);
+    const QString dir = tone::cacheDirPath(m_programDir);
     if (QFileInfo(dir).isDir())
         return;
     std::error_code error;
@@ -440,10 +469,6 @@ void TForm1::INIT() {
 
 // --- tyre geometry and factor ------------------------------------------------------
 
-TReifen TForm1::rechnen(std::int32_t rim, std::int32_t width, std::int32_t ratio) const {
-    return calc::rechnen(rim, width, ratio);
-}
-
 void TForm1::SET_CHANGE(int index) {
     calc::ChangeInput in;
     if (index >= 0 && index < calc::kModelSlots) {
@@ -471,13 +496,15 @@ void TForm1::SET_CHANGE(int index) {
     Label25->setText(out.label25);
     Label37->setText(out.label37);
     RadioButton2->setText(out.radioButton2Caption);
+    // Without a comparison the caption is empty; the name still says what the button is for.
+    RadioButton2->setAccessibleName(u"Wunschreifen "_s + out.radioButton2Caption);
 
     if (out.restart && CheckBox1->isChecked())
         CheckBox1Click();
 }
 
 QPixmap TForm1::ImageList1(int index) {
-    QPixmap& picture = imageList_[static_cast<std::size_t>(index)];
+    QPixmap& picture = m_imageList[static_cast<std::size_t>(index)];
     if (picture.isNull())
         picture = modelPicture(index, devicePixelRatioF()); // drawn on first use, then kept
     return picture;
@@ -494,7 +521,7 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 // --- tone files and output ---------------------------------------------------------
 
 bool TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude) {
-    const QString path = tone::toneFilePath(programDir_, Frequency);
+    const QString path = tone::toneFilePath(m_programDir, Frequency);
     // Any file of that name counts as the tone, whatever it holds; a directory does not,
     // so writing over it fails and is reported instead of playing nothing.
     if (const QFileInfo existing(path); existing.exists() && !existing.isDir())
@@ -532,7 +559,7 @@ void TForm1::CheckBox1Click() {
         showErrorBox(this, QString::fromUtf8(error.what()));
         return;
     }
-    JvWavePlayer1->setFileName(tone::toneFilePath(programDir_, f));
+    JvWavePlayer1->setFileName(tone::toneFilePath(m_programDir, f));
     JvWavePlayer1->setLoop(true);
     JvWavePlayer1->play();
     SET_NEEDLE(position);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "calc/ModelTable.h"
-#include "calc/TReifen.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -48,7 +47,6 @@ public:
     // Operations, in the order of the original unit.
     void FormShow();
     void INIT();
-    TReifen rechnen(std::int32_t rim, std::int32_t width, std::int32_t ratio) const;
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
@@ -143,16 +141,17 @@ private:
     void createFactorReadouts();
     void createGaugePanel();
     void connectEvents();
-    void setTabOrder();
+    void chainTabOrder();
+    void nameForAssistiveTechnology();
 
     void stopOutput();
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
     QChar decimalPoint() const;
 
-    QString programDir_;
+    QString m_programDir;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
-    std::array<QPixmap, calc::kModelCount> imageList_;
-    bool shown_ = false;
+    std::array<QPixmap, calc::kModelCount> m_imageList;
+    bool m_shown = false;
 };

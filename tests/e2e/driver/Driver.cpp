@@ -41,22 +41,22 @@ constexpr qint64 kToneFileBytes = 46 + 11025;
 class Driver {
 public:
     explicit Driver(QByteArray mode)
-        : mode_(std::move(mode)) {}
+        : m_mode(std::move(mode)) {}
 
     void run(QWidget* form1) {
-        form1_ = form1;
-        if (!QTest::qWaitForWindowExposed(form1_))
+        m_form1 = form1;
+        if (!QTest::qWaitForWindowExposed(m_form1))
             fail(u"main window Form1 was never exposed"_s);
-        form1_->activateWindow();
-        (void)QTest::qWaitForWindowActive(form1_);
-        if (mode_ == "check")
+        m_form1->activateWindow();
+        (void)QTest::qWaitForWindowActive(m_form1);
+        if (m_mode == "check")
             walkThrough();
-        else if (mode_ == "quit")
+        else if (m_mode == "quit")
             playAndQuit();
-        else if (mode_ == "hold")
+        else if (m_mode == "hold")
             holdUntilAsked();
         else
-            fail(u"unknown MIRELDA_DRIVER mode \"%1\""_s.arg(QString::fromLatin1(mode_)));
+            fail(u"unknown MIRELDA_DRIVER mode \"%1\""_s.arg(QString::fromLatin1(m_mode)));
         finish();
     }
 
@@ -76,9 +76,9 @@ public:
 private:
     // The main window's controls first, then those of the other windows.
     QWidget* widget(const QString& name) {
-        if (form1_->objectName() == name)
-            return form1_;
-        if (auto* w = form1_->findChild<QWidget*>(name))
+        if (m_form1->objectName() == name)
+            return m_form1;
+        if (auto* w = m_form1->findChild<QWidget*>(name))
             return w;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->objectName() == name)
@@ -106,14 +106,14 @@ private:
     // --- checks ----------------------------------------------------------------------
 
     void fail(const QString& message) {
-        ++failures_;
-        std::fprintf(stderr, "mirelda_driver: FAIL [%s] %s\n", qPrintable(step_),
+        ++m_failures;
+        std::fprintf(stderr, "mirelda_driver: FAIL [%s] %s\n", qPrintable(m_step),
                      qPrintable(message));
         std::fflush(stderr);
     }
 
     void expect(bool ok, const QString& what) {
-        ++checks_;
+        ++m_checks;
         if (!ok)
             fail(what);
     }
@@ -121,7 +121,7 @@ private:
     // The program may finish a change one event-loop turn later (the model list
     // looks the typed name up on a zero-delay timer), so give it a moment.
     void expectText(const char* name, const QString& expected) {
-        ++checks_;
+        ++m_checks;
         QWidget* w = widget(QLatin1StringView(name));
         if (!w)
             return;
@@ -132,7 +132,7 @@ private:
     }
 
     void expectChecked(const char* name, bool expected) {
-        ++checks_;
+        ++m_checks;
         auto* button = qobject_cast<QAbstractButton*>(widget(QLatin1StringView(name)));
         if (!button)
             return;
@@ -141,7 +141,7 @@ private:
     }
 
     void expectLed(bool on) {
-        ++checks_;
+        ++m_checks;
         QWidget* led = widget(u"JvLED1"_s);
         if (!led)
             return;
@@ -161,7 +161,7 @@ private:
     }
 
     void expectFocus(const char* name) {
-        ++checks_;
+        ++m_checks;
         QWidget* w = widget(QLatin1StringView(name));
         if (!w)
             return;
@@ -255,11 +255,11 @@ private:
     // --- scenarios -------------------------------------------------------------------
 
     void walkThrough() {
-        step_ = u"start state"_s;
+        m_step = u"start state"_s;
         expectText("Form1", u"Mirelda V1.3"_s);
         expect(
-            form1_->size() == QSize(809, 490),
-            u"Form1 is %1 x %2, expected 809 x 490"_s.arg(form1_->width()).arg(form1_->height()));
+            m_form1->size() == QSize(809, 490),
+            u"Form1 is %1 x %2, expected 809 x 490"_s.arg(m_form1->width()).arg(m_form1->height()));
         if (auto* tabs = qobject_cast<QTabWidget*>(widget(u"PageControl1"_s))) {
             expect(tabs->currentWidget() && tabs->currentWidget()->objectName() == "TabSheet1"_L1,
                    u"PageControl1 does not show TabSheet1"_s);
@@ -284,13 +284,13 @@ private:
         expect(sound.isEmpty(), u"start-up wrote into Sound"_s);
 
         // Typing two digits leaves the third position blank, and the caption keeps it.
-        step_ = u"K 1 against 170/60 on 17"_s;
+        m_step = u"K 1 against 170/60 on 17"_s;
         enterWishedTyre(u"170"_s, u"60"_s, u"17"_s);
         expectText("MaskEdit2", u"60_"_s);
         expectComparison(u"Step down"_s, u"1:0,9789"_s, u"2,11 %"_s, u"1:0,6118"_s,
                          u"170/60 -17 "_s);
 
-        step_ = u"K 1100 LT against 130/90 on 17"_s;
+        m_step = u"K 1100 LT against 130/90 on 17"_s;
         pickModel(u"K 1100 LT"_s);
         expectText("Edit1", u"140/80 - VR 17"_s);
         expectText("Edit2", u"65,60 cm"_s);
@@ -298,7 +298,7 @@ private:
         enterWishedTyre(u"130"_s, u"90"_s, u"17"_s);
         expectComparison(u"Step up"_s, u"1:0,9847"_s, u"1,53 %"_s, u"1:0,6154"_s, u"130/90 -17 "_s);
 
-        step_ = u"K 1 against 160/60 on 18"_s;
+        m_step = u"K 1 against 160/60 on 18"_s;
         pickModel(u"K 1"_s);
         expectText("Edit1", u"160/60 - ZR 18"_s);
         enterWishedTyre(u"160"_s, u"60"_s, u"18"_s);
@@ -306,7 +306,7 @@ private:
                          u"160/60 -18 "_s);
 
         // 120/90 on 18 is 211.5 cm round, the wished 160/60 on 18 is 204.0 cm.
-        step_ = u"free entry 120/90 on 18 against 160/60 on 18"_s;
+        m_step = u"free entry 120/90 on 18 against 160/60 on 18"_s;
         clickTab("PageControl1", u"Freie Reifeneingabe"_s);
         expectFocus("MaskEdit4");
         expectText("Label25", u"no change"_s); // a change of tab recomputes nothing
@@ -325,13 +325,13 @@ private:
                          u"160/60 -18 "_s);
 
         // 30 km/h on the factory tyre is 24 Hz.
-        step_ = u"output on at 30 km/h"_s;
+        m_step = u"output on at 30 km/h"_s;
         click("JvXPButton1");
         expectChecked("CheckBox1", true);
         expectLed(true);
         expectText("Label24", u"30 km/h"_s);
         const QString tone = soundDir() + u"/24.wav"_s;
-        ++checks_;
+        ++m_checks;
         if (!QTest::qWaitFor([&] { return QFileInfo(tone).size() == kToneFileBytes; },
                              kSettleTimeoutMs)) {
             fail(u"%1 has %2 bytes, expected %3"_s.arg(tone)
@@ -344,7 +344,7 @@ private:
                    u"%1 is no RIFF/WAVE file"_s.arg(tone));
         }
 
-        step_ = u"output off"_s;
+        m_step = u"output off"_s;
         click("CheckBox1");
         expectChecked("CheckBox1", false);
         expectLed(false);
@@ -352,7 +352,7 @@ private:
     }
 
     void playAndQuit() {
-        step_ = u"quit"_s;
+        m_step = u"quit"_s;
         expect(!audioLibraryMapped(), u"the audio library was loaded before the output ran"_s);
         click("JvXPButton2");
         expectLed(true);
@@ -364,7 +364,7 @@ private:
     }
 
     void holdUntilAsked() {
-        step_ = u"hold"_s;
+        m_step = u"hold"_s;
         QTest::qWait(300); // let the first paint reach the screen
         const QString ready = qEnvironmentVariable("MIRELDA_DRIVER_READY");
         const QString close = qEnvironmentVariable("MIRELDA_DRIVER_CLOSE");
@@ -383,19 +383,19 @@ private:
     }
 
     void finish() {
-        std::fprintf(stderr, "mirelda_driver: %s: %d checks, %d failed\n", mode_.constData(),
-                     checks_, failures_);
+        std::fprintf(stderr, "mirelda_driver: %s: %d checks, %d failed\n", m_mode.constData(),
+                     m_checks, m_failures);
         std::fflush(stderr);
-        form1_->close();
+        m_form1->close();
         // Closing the last window ends the loop with 0; this sets the code it returns.
-        QCoreApplication::exit(failures_ == 0 ? 0 : 1);
+        QCoreApplication::exit(m_failures == 0 ? 0 : 1);
     }
 
-    QByteArray mode_;
-    QWidget* form1_ = nullptr;
-    QString step_ = u"start"_s;
-    int checks_ = 0;
-    int failures_ = 0;
+    QByteArray m_mode;
+    QWidget* m_form1 = nullptr;
+    QString m_step = u"start"_s;
+    int m_checks = 0;
+    int m_failures = 0;
 };
 
 void startDriver() {

@@ -1,4 +1,4 @@
-#include "ui/main/Style.h"
+#include "ui/Style.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -97,6 +97,17 @@ void paintBlack(QWidget* widget) {
     palette.setColor(QPalette::Window, Qt::black);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+void darkCheckMark(QWidget* widget) {
+    // The style draws the caption in WindowText but the tick and the dot in Text, which the
+    // panel's white would make a pale mark on white.
+    QPalette palette = widget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::Base, Qt::white);
+    }
+    widget->setPalette(palette);
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "calc/ModelTable.h"
 #include "calc/TReifen.h"
+#include "signal/ToneCache.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -52,10 +53,10 @@ public:
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
-    // Makes sure the tone file of `Frequency` exists. False when the frequency was
-    // refused (too high for the sample rate); throws tone::ToneFileError when the
-    // file cannot be written.
-    bool MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude);
+    // Makes sure the complete tone file of `Frequency` is in the cache and says how that
+    // went; it shows nothing, the caller tells the user.
+    tone::ToneOutcome MakeSound(std::int32_t Frequency, std::int32_t Duration,
+                                std::uint8_t Amplitude);
     void CheckBox1Click();
     void Timer1Timer();
     void Label28MouseMove(QLabel* sender);
@@ -144,11 +145,13 @@ private:
     void setTabOrder();
 
     void stopOutput();
+    void showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
     QChar decimalPoint() const;
 
     QString programDir_;
+    tone::CheckedTones checkedTones_;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> imageList_;

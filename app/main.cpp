@@ -1,3 +1,4 @@
+#include "platform/QtTranslations.h"
 #include "ui/Style.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
@@ -11,6 +12,7 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::applyApplicationStyle();
+    installQtTranslations(app); // without them Qt's own texts stay English, nothing more
     QApplication::setWindowIcon(QIcon(u":/icon.svg"_s));
 
     TForm1 Form1(QCoreApplication::applicationDirPath());

@@ -1,6 +1,6 @@
 #include "platform/GradientSlider.h"
 #include "platform/MaskEdit.h"
-#include "ui/main/Style.h"
+#include "ui/Style.h"
 #include "ui/main/UnitMain.h"
 
 #include <QApplication>

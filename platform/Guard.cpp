@@ -1,5 +1,7 @@
 #include "platform/Guard.h"
 
+#include "signal/Messages.h"
+
 #include <QMessageBox>
 
 void showErrorBox(QWidget* parent, const QString& text) {
@@ -19,7 +21,7 @@ void reportError(QWidget* parent, const QString& text) noexcept {
 
 void reportUnknownError(QWidget* parent) noexcept {
     try {
-        reportError(parent, QStringLiteral("Unbekannter Fehler"));
+        reportError(parent, tone::unknownError());
     } catch (...) {
     }
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +16,13 @@ std::optional<int> parseWhole(const QString& text) {
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+// Digits after at most one leading sign: all the field may ever show, also when pasted.
+bool hasWholeNumberShape(const QString& text) {
+    const qsizetype start = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    return std::all_of(text.begin() + start, text.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 bool isControlCharacter(QChar c) {
@@ -33,6 +39,8 @@ int SpinEdit::readValue() const {
 }
 
 QValidator::State SpinEdit::validate(QString& input, int& /*pos*/) const {
+    if (!hasWholeNumberShape(input))
+        return QValidator::Invalid;
     const std::optional<int> value = parseWhole(input);
     if (value && *value >= minimum() && *value <= maximum())
         return QValidator::Acceptable;
@@ -56,10 +64,9 @@ bool SpinEdit::isAllowedCharacter(QChar c) const {
         return true;
     if (c >= u'0' && c <= u'9')
         return true;
-    if (c == u'+' || c == u'-')
-        return true;
-    const QString decimal = QLocale::system().decimalPoint();
-    return decimal.size() == 1 && c == decimal.front();
+    // No decimal separator: the field holds whole numbers, and a separator would be read
+    // as nothing while the field still showed it.
+    return c == u'+' || c == u'-';
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {

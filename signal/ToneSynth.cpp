@@ -13,7 +13,6 @@ namespace {
 
 constexpr int HeaderSize = 46;
 constexpr std::uint32_t FmtRecordSize = 18;
-constexpr std::uint16_t PcmFormatTag = 1;
 constexpr std::uint16_t BitsPerSample = 8;
 constexpr int SilenceLevel = 127;
 
@@ -42,13 +41,8 @@ std::int32_t sampleCount(std::int32_t durationMs) {
     return std::max<std::int32_t>(product / 1000, 0);
 }
 
-} // namespace
-
-QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::uint8_t amplitude) {
-    const std::int32_t count = sampleCount(durationMs);
-    QByteArray image(qsizetype(HeaderSize) + count, Qt::Uninitialized);
-    char* out = image.data();
-
+// Writes the 46 header bytes for `count` samples at `out`.
+void putHeader(char* out, std::int32_t count) {
     constexpr std::uint16_t blockAlign = (Mono * BitsPerSample) >> 3;
     const auto countField = static_cast<std::uint32_t>(count);
 
@@ -66,7 +60,26 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
     out = putU16(out, BitsPerSample);
     out = putU16(out, 0); // cbSize
     out = putId(out, DataChunkId);
-    out = putU32(out, countField);
+    putU32(out, countField);
+}
+
+} // namespace
+
+QByteArray toneHeader(std::int32_t durationMs) {
+    QByteArray header(HeaderSize, Qt::Uninitialized);
+    putHeader(header.data(), sampleCount(durationMs));
+    return header;
+}
+
+qsizetype toneFileSize(std::int32_t durationMs) {
+    return qsizetype(HeaderSize) + sampleCount(durationMs);
+}
+
+QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::uint8_t amplitude) {
+    const std::int32_t count = sampleCount(durationMs);
+    QByteArray image(qsizetype(HeaderSize) + count, Qt::Uninitialized);
+    putHeader(image.data(), count);
+    char* out = image.data() + HeaderSize;
 
     // The angular step is taken from the extended product and rounded to double
     // once; every sample is computed from its own phase (no running sum), so

@@ -11,5 +11,7 @@ inline constexpr char RiffId[4] = {'R', 'I', 'F', 'F'};
 inline constexpr char RiffType[4] = {'W', 'A', 'V', 'E'};
 inline constexpr char FmtChunkId[4] = {'f', 'm', 't', ' '};
 inline constexpr char DataChunkId[4] = {'d', 'a', 't', 'a'};
+// wFormatTag of plain integer PCM, the only format written or read.
+inline constexpr std::uint16_t PcmFormatTag = 1;
 
 } // namespace tone

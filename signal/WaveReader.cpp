@@ -1,5 +1,7 @@
 #include "signal/WaveReader.h"
 
+#include "signal/WaveFormat.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -7,8 +9,6 @@
 namespace tone {
 
 namespace {
-
-constexpr std::uint16_t PcmFormatTag = 1;
 
 // Bounds-checked little-endian view of the file; every read states how many
 // bytes it needs, so no input can lead outside the array.
@@ -22,7 +22,7 @@ public:
     bool has(qsizetype offset, qsizetype length) const {
         return offset >= 0 && length >= 0 && offset <= m_size && length <= m_size - offset;
     }
-    bool idAt(qsizetype offset, const char (&id)[5]) const {
+    bool idAt(qsizetype offset, const char (&id)[4]) const {
         return std::memcmp(m_data + offset, id, 4) == 0;
     }
     std::uint16_t u16(qsizetype offset) const {
@@ -66,7 +66,7 @@ std::optional<Format> readFormat(const Bytes& bytes, qsizetype offset, std::uint
 
 std::optional<PcmWave> readPcmWave(const QByteArray& file) {
     const Bytes bytes(file);
-    if (!bytes.has(0, 12) || !bytes.idAt(0, "RIFF") || !bytes.idAt(8, "WAVE"))
+    if (!bytes.has(0, 12) || !bytes.idAt(0, RiffId) || !bytes.idAt(8, RiffType))
         return std::nullopt;
 
     std::optional<Format> format;
@@ -81,13 +81,13 @@ std::optional<PcmWave> readPcmWave(const QByteArray& file) {
         // A chunk that claims more bytes than the file holds is damaged.
         if (!bytes.has(body, size))
             return std::nullopt;
-        if (bytes.idAt(offset, "fmt ")) {
+        if (bytes.idAt(offset, FmtChunkId)) {
             if (format)
                 return std::nullopt;
             format = readFormat(bytes, body, size);
             if (!format)
                 return std::nullopt;
-        } else if (bytes.idAt(offset, "data") && dataOffset < 0) {
+        } else if (bytes.idAt(offset, DataChunkId) && dataOffset < 0) {
             dataOffset = body;
             dataSize = size;
         }

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -77,6 +80,8 @@ private Q_SLOTS:
     void spinTyping_data();
     void spinTyping();
     void spinRefusesKeys();
+    void spinRefusesDecimalSeparator_data();
+    void spinRefusesDecimalSeparator();
     void spinSwallowsEnter_data();
     void spinSwallowsEnter();
     void spinFixedBeforeButtonActs();
@@ -373,7 +378,6 @@ void TestEdits::spinTyping_data() {
     QTest::newRow("above the maximum") << "1500" << 1500 << 999;
     QTest::newRow("below the minimum") << "-5" << -5 << 0;
     QTest::newRow("empty") << "" << 0 << 0;
-    QTest::newRow("decimal") << QStringLiteral("12%15").arg(decimalSeparator()) << 0 << 0;
     QTest::newRow("sign only") << "-" << 0 << 0;
     QTest::newRow("plus sign") << "+7" << 7 << 7;
 }
@@ -402,6 +406,30 @@ void TestEdits::spinTyping() {
     QCOMPARE(spin->readValue(), afterLeaving);
     QCOMPARE(spin->value(), afterLeaving);
     QCOMPARE(spin->text(), QString::number(afterLeaving));
+}
+
+// A whole-number field shows only what it applies: a separator typed or pasted into it
+// is refused like any other non-digit, whatever the regional settings.
+void TestEdits::spinRefusesDecimalSeparator_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("comma") << u","_s;
+    QTest::newRow("point") << u"."_s;
+    QTest::newRow("this locale's") << decimalSeparator();
+}
+
+void TestEdits::spinRefusesDecimalSeparator() {
+    QFETCH(QString, separator);
+    SpinEdit spin;
+    spin.setRange(0, 999);
+    spin.selectAll();
+    QTest::keyClicks(&spin, u"12"_s + separator + u"5"_s);
+    QCOMPARE(spin.text(), u"125"_s);
+    QCOMPARE(spin.readValue(), 125);
+
+    QApplication::clipboard()->setText(u"4"_s + separator + u"5"_s);
+    spin.selectAll();
+    QTest::keyClick(&spin, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(spin.text(), u"125"_s);
 }
 
 void TestEdits::spinRefusesKeys() {

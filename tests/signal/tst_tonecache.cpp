@@ -1,5 +1,5 @@
+#include "signal/Messages.h"
 #include "signal/ToneCache.h"
-#include "signal/ToneFileError.h"
 #include "signal/ToneSynth.h"
 
 #include <QDir>
@@ -28,14 +28,8 @@ QStringList entries(const QString& dir) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Runs writeToneFile and returns the error text, or a null string if it did not throw.
-QString writeError(const QString& path, const QByteArray& image) {
-    try {
-        writeToneFile(path, image);
-    } catch (const ToneFileError& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return {};
+std::error_code errnoCode(int value) {
+    return {value, std::generic_category()};
 }
 
 } // namespace
@@ -112,7 +106,7 @@ void TestToneCache::writesExactBytes() {
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir("Sound"));
     const QString path = toneFilePath(dir.path(), 24);
-    writeToneFile(path, m_image);
+    QCOMPARE(writeToneFile(path, m_image), std::error_code());
     QCOMPARE(readAll(path), m_image);
     QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{"24.wav"});
 }
@@ -122,7 +116,7 @@ void TestToneCache::replacesExistingFile() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("24.wav");
     QVERIFY(writeFile(path, QByteArray(20000, 'x')));
-    writeToneFile(path, m_image);
+    QCOMPARE(writeToneFile(path, m_image), std::error_code());
     QCOMPARE(readAll(path), m_image);
     QCOMPARE(entries(dir.path()), QStringList{"24.wav"});
 }
@@ -131,11 +125,7 @@ void TestToneCache::missingCacheDirThrowsAndLeavesNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = toneFilePath(dir.path(), 24); // Sound was never created
-    const QString error = writeError(path, m_image);
-    QVERIFY2(!error.isNull(), "no error for a missing cache directory");
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
-    // The operating system's reason follows the file name.
-    QVERIFY2(error.section(QDir::toNativeSeparators(path), 1).size() > 3, qPrintable(error));
+    QCOMPARE(writeToneFile(path, m_image), errnoCode(ENOENT));
     QCOMPARE(entries(dir.path()), QStringList());
 }
 
@@ -144,9 +134,7 @@ void TestToneCache::fileInPlaceOfCacheDirThrows() {
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(cacheDirPath(dir.path()), "not a directory"));
     const QString path = toneFilePath(dir.path(), 24);
-    const QString error = writeError(path, m_image);
-    QVERIFY2(!error.isNull(), "no error although Sound is a file");
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(writeToneFile(path, m_image), errnoCode(ENOTDIR));
     QCOMPARE(entries(dir.path()), QStringList{"Sound"});
     QCOMPARE(readAll(cacheDirPath(dir.path())), QByteArray("not a directory"));
 }
@@ -157,9 +145,7 @@ void TestToneCache::directoryInPlaceOfFileThrowsAndLeavesNoTemporary() {
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("Sound/24.wav"));
     const QString path = toneFilePath(dir.path(), 24);
-    const QString error = writeError(path, m_image);
-    QVERIFY2(!error.isNull(), "no error although the tone file is a directory");
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(writeToneFile(path, m_image), errnoCode(EISDIR));
     QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{"24.wav"});
     QVERIFY(QFileInfo(path).isDir());
 }
@@ -185,9 +171,8 @@ void TestToneCache::readOnlyCacheDirThrows() {
         }
     }
     const QString path = toneFilePath(dir.path(), 24);
-    const QString error = writeError(path, m_image);
-    QVERIFY2(!error.isNull(), "no error for a read-only cache directory");
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    // Permission is reported as permission, not as a missing file.
+    QCOMPARE(writeToneFile(path, m_image), errnoCode(EACCES));
     QCOMPARE(entries(cacheDir), QStringList());
 }
 

@@ -305,7 +305,7 @@ void TestMainWindow::cacheDirectoryBlockedByFile() {
     QCOMPARE(box.className, u"QMessageBox"_s);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(f.soundDir()), qPrintable(box.text));
-    const QString reason = QString::fromLocal8Bit(std::generic_category().message(EEXIST).c_str());
+    const QString reason = u"Die Datei existiert bereits"_s;
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
 
     // The rest of the start-up went on: the window is whole.
@@ -341,7 +341,7 @@ void TestMainWindow::cacheDirectoryNotWritable() {
     QTRY_COMPARE(watcher.seen().size(), 1);
     const ModalWatcher::Seen box = watcher.seen().front();
     QCOMPARE(box.icon, QMessageBox::Critical);
-    const QString reason = QString::fromLocal8Bit(std::generic_category().message(EACCES).c_str());
+    const QString reason = u"Keine Berechtigung"_s;
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(!QFileInfo::exists(f.soundDir()));
     QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);

@@ -664,8 +664,8 @@ void TestOutput::refusedFrequencySwitchesOff_data() {
     QTest::addColumn<int>("boxes");
     QTest::newRow("tyre choice while on") << u"radio"_s << 1;
     QTest::newRow("switch") << u"switch"_s << 1;
-    // The preset moved the slider: the delayed restart tries once more.
-    QTest::newRow("preset while off") << u"preset"_s << 2;
+    // The preset moved the slider too; its delayed restart goes with the failure.
+    QTest::newRow("preset while off") << u"preset"_s << 1;
 }
 
 void TestOutput::refusedFrequencySwitchesOff() {
@@ -718,8 +718,8 @@ void TestOutput::unwritableToneFileSwitchesOff_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("boxes");
     for (const QString& fault : {u"no cache directory"_s, u"directory in the file's place"_s}) {
-        // The preset moved the slider: the delayed restart meets the fault once more.
-        QTest::addRow("preset, %s", qPrintable(fault)) << u"preset"_s << fault << 2;
+        // The preset moved the slider too; its delayed restart goes with the failure.
+        QTest::addRow("preset, %s", qPrintable(fault)) << u"preset"_s << fault << 1;
         QTest::addRow("slider, %s", qPrintable(fault)) << u"slider"_s << fault << 1;
         QTest::addRow("switch, %s", qPrintable(fault)) << u"switch"_s << fault << 1;
         QTest::addRow("tyre edit, %s", qPrintable(fault)) << u"tyre edit"_s << fault << 1;

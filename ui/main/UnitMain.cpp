@@ -15,9 +15,9 @@
 #include "platform/SpinEdit.h"
 #include "platform/TimerControl.h"
 #include "platform/WavePlayer.h"
+#include "signal/Messages.h"
 #include "signal/OutputRules.h"
 #include "signal/ToneCache.h"
-#include "signal/ToneFileError.h"
 #include "signal/ToneSynth.h"
 #include "ui/Style.h"
 #include "ui/dialogs/UnitAnleitung.h"
@@ -28,7 +28,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +39,6 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include <filesystem>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -424,18 +422,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ensureCacheDirectory() {
-    const QString dir = tone::cacheDirPath(m_programDir);
-    if (QFileInfo(dir).isDir())
-        return;
-    std::error_code error;
-    const std::filesystem::path path(dir.toStdU16String());
-    if (std::filesystem::create_directory(path, error) && !error)
-        return;
+    const std::error_code error = tone::ensureCacheDir(m_programDir);
     if (!error)
-        error = std::make_error_code(std::errc::file_exists); // a plain file of that name
+        return;
     // Shown once the window is up; the rest of the start-up goes on so the window is whole.
-    const QString text = u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s.arg(
-        dir, QString::fromLocal8Bit(error.message()));
+    const QString text = tone::cacheDirFailure(tone::cacheDirPath(m_programDir), error);
     QTimer::singleShot(0, this, [this, text] { showErrorBox(this, text); });
 }
 
@@ -520,18 +511,10 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 // --- tone files and output ---------------------------------------------------------
 
-bool TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude) {
-    const QString path = tone::toneFilePath(m_programDir, Frequency);
-    // Any file of that name counts as the tone, whatever it holds; a directory does not,
-    // so writing over it fails and is reported instead of playing nothing.
-    if (const QFileInfo existing(path); existing.exists() && !existing.isDir())
-        return true;
-    if (tone::frequencyTooHigh(Frequency)) {
-        QMessageBox::warning(this, QString(), tone::tooHighMessage(Frequency));
-        return false;
-    }
-    tone::writeToneFile(path, tone::makeToneImage(Frequency, Duration, Amplitude));
-    return true;
+tone::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
+                                    std::uint8_t Amplitude) {
+    return tone::ensureToneFile(tone::toneFilePath(m_programDir, Frequency), Frequency, Duration,
+                                Amplitude, m_checkedTones);
 }
 
 void TForm1::CheckBox1Click() {
@@ -548,21 +531,27 @@ void TForm1::CheckBox1Click() {
     WegInkrement = position / 7200.0;
     setTimerEnabled(*Timer2, true);
     // A refused or unwritable tone switches the output off rather than showing it running
-    // with nothing behind it.
-    try {
-        if (!MakeSound(f, kToneDuration, kToneAmplitude)) {
-            stopOutput();
-            return;
-        }
-    } catch (const tone::ToneFileError& error) {
+    // with nothing behind it. The pending delayed restart goes too: it would meet the same
+    // failure inside the box below and say it a second time.
+    if (const tone::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
+        !outcome.playable()) {
+        setTimerEnabled(*Timer1, false);
         stopOutput();
-        showErrorBox(this, QString::fromUtf8(error.what()));
+        showToneFailure(f, outcome);
         return;
     }
     JvWavePlayer1->setFileName(tone::toneFilePath(m_programDir, f));
     JvWavePlayer1->setLoop(true);
     JvWavePlayer1->play();
     SET_NEEDLE(position);
+}
+
+void TForm1::showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome) {
+    if (outcome.status == tone::ToneOutcome::Status::TooHigh)
+        QMessageBox::warning(this, QString(), tone::tooHighMessage(frequency));
+    else
+        showErrorBox(
+            this, tone::toneFileFailure(tone::toneFilePath(m_programDir, frequency), outcome.error));
 }
 
 void TForm1::stopOutput() {

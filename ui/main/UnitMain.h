@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/ModelTable.h"
+#include "signal/ToneCache.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -50,10 +51,10 @@ public:
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
-    // Makes sure the tone file of `Frequency` exists. False when the frequency was
-    // refused (too high for the sample rate); throws tone::ToneFileError when the
-    // file cannot be written.
-    bool MakeSound(std::int32_t Frequency, std::int32_t Duration, std::uint8_t Amplitude);
+    // Makes sure the complete tone file of `Frequency` is in the cache and says how that
+    // went; it shows nothing, the caller tells the user.
+    tone::ToneOutcome MakeSound(std::int32_t Frequency, std::int32_t Duration,
+                                std::uint8_t Amplitude);
     void CheckBox1Click();
     // The sound could not start or broke off.
     void JvWavePlayer1Failed(const QString& message);
@@ -145,11 +146,13 @@ private:
     void nameForAssistiveTechnology();
 
     void stopOutput();
+    void showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
     QChar decimalPoint() const;
 
     QString m_programDir;
+    tone::CheckedTones m_checkedTones;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> m_imageList;

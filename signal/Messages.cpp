@@ -1,0 +1,151 @@
+#include "signal/Messages.h"
+
+#include "signal/WaveFormat.h"
+
+#include <QDir>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace tone {
+
+namespace {
+
+class FileFaultCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "mirelda-file"; }
+    std::string message(int value) const override {
+        return reasonText(std::error_code(value, *this)).toStdString();
+    }
+};
+
+const FileFaultCategory& fileFaultCategory() {
+    static const FileFaultCategory category;
+    return category;
+}
+
+// The wording follows the German C library where it has one, so the texts read as the
+// user knows them from other programs.
+QString errnoText(int value) {
+    switch (value) {
+    case ENOENT:
+        return u"Datei oder Verzeichnis nicht gefunden"_s;
+    case EACCES:
+        return u"Keine Berechtigung"_s;
+    case EPERM:
+        return u"Die Operation ist nicht erlaubt"_s;
+    case EROFS:
+        return u"Das Dateisystem ist nur lesbar"_s;
+    case ENOSPC:
+        return u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
+    case EDQUOT:
+        return u"Der zugewiesene Plattenplatz (Quota) ist überschritten"_s;
+    case EFBIG:
+        return u"Die Datei ist zu groß"_s;
+    case ENOTDIR:
+        return u"Ist kein Verzeichnis"_s;
+    case EISDIR:
+        return u"Ist ein Verzeichnis"_s;
+    case EEXIST:
+        return u"Die Datei existiert bereits"_s;
+    case EIO:
+        return u"Eingabe-/Ausgabefehler"_s;
+    case ENAMETOOLONG:
+        return u"Der Dateiname ist zu lang"_s;
+    case ELOOP:
+        return u"Zu viele Ebenen aus symbolischen Links"_s;
+    case EMFILE:
+    case ENFILE:
+        return u"Zu viele offene Dateien"_s;
+    case ENOMEM:
+        return u"Nicht genügend Hauptspeicher verfügbar"_s;
+    case EBUSY:
+        return u"Das Gerät oder die Ressource ist belegt"_s;
+    case EXDEV:
+        return u"Ungültiger Link über Gerätegrenzen hinweg"_s;
+    case EINVAL:
+        return u"Das Argument ist ungültig"_s;
+    case EAGAIN:
+        return u"Die Ressource ist zur Zeit nicht verfügbar"_s;
+    case ENXIO:
+        return u"Kein solches Gerät oder keine solche Adresse"_s;
+    case ENODEV:
+        return u"Kein passendes Gerät gefunden"_s;
+    case ETXTBSY:
+        return u"Die Datei ist in Benutzung"_s;
+    case ESTALE:
+        return u"Veralteter Dateizugriff (NFS)"_s;
+    default:
+        return u"Betriebssystemfehler %1"_s.arg(value);
+    }
+}
+
+} // namespace
+
+std::error_code make_error_code(FileFault fault) {
+    return {static_cast<int>(fault), fileFaultCategory()};
+}
+
+QString reasonText(std::error_code error) {
+    if (error.category() == fileFaultCategory()) {
+        switch (static_cast<FileFault>(error.value())) {
+        case FileFault::Incomplete:
+            return u"Die Datei wurde nicht vollständig geschrieben"_s;
+        }
+        return u"Unbekannter Dateifehler %1"_s.arg(error.value());
+    }
+    if (error.category() == std::generic_category() || error.category() == std::system_category())
+        return errnoText(error.value());
+    return u"Unbekannter Fehler (%1 %2)"_s.arg(QString::fromLatin1(error.category().name()))
+        .arg(error.value());
+}
+
+QString reasonText(QFileDevice::FileError error) {
+    switch (error) {
+    case QFileDevice::NoError:
+        return u"Kein Fehler"_s;
+    case QFileDevice::ReadError:
+        return u"Die Datei kann nicht gelesen werden"_s;
+    case QFileDevice::WriteError:
+        return u"Die Datei kann nicht geschrieben werden"_s;
+    case QFileDevice::OpenError:
+        return u"Die Datei kann nicht geöffnet werden"_s;
+    case QFileDevice::ResourceError:
+        return u"Zu wenig Speicher oder Speicherplatz"_s;
+    case QFileDevice::PermissionsError:
+        return u"Keine Berechtigung"_s;
+    case QFileDevice::RemoveError:
+    case QFileDevice::RenameError:
+    case QFileDevice::CopyError:
+    case QFileDevice::PositionError:
+    case QFileDevice::ResizeError:
+    case QFileDevice::AbortError:
+    case QFileDevice::TimeOutError:
+    case QFileDevice::UnspecifiedError:
+    case QFileDevice::FatalError:
+        break;
+    }
+    return u"Unbekannter Dateifehler"_s;
+}
+
+QString cacheDirFailure(const QString& dir, std::error_code error) {
+    return u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s.arg(QDir::toNativeSeparators(dir),
+                                                                      reasonText(error));
+}
+
+QString toneFileFailure(const QString& path, std::error_code error) {
+    return u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(
+        QDir::toNativeSeparators(path), reasonText(error));
+}
+
+QString tooHighMessage(std::int32_t frequency) {
+    return u"Sample rate of %1 is too Low to play a tone of %2Hz"_s.arg(QString::number(SampleRate),
+                                                                        QString::number(frequency));
+}
+
+QString unknownError() {
+    return u"Unbekannter Fehler"_s;
+}
+
+} // namespace tone

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <cstdint>
+#include <system_error>
+
+namespace tone {
+
+// Every text the program shows in a message box, and the operating system's reasons
+// behind them, in the program's one language. The C library words its reasons after the
+// process locale, which need not be German or even installed, so they are worded here.
+
+// Failures of our own that the operating system does not report as such.
+enum class FileFault {
+    Incomplete = 1, // the file on disk is shorter or longer than what was written
+};
+std::error_code make_error_code(FileFault fault);
+
+// The reason for an errno value (generic or system category) or a FileFault.
+QString reasonText(std::error_code error);
+// Qt's file devices keep only the kind of their failure; this words that kind.
+QString reasonText(QFileDevice::FileError error);
+
+// "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>"
+QString cacheDirFailure(const QString& dir, std::error_code error);
+// "Die Tondatei <path> kann nicht geschrieben werden: <reason>"
+QString toneFileFailure(const QString& path, std::error_code error);
+// "Sample rate of 11025 is too Low to play a tone of 6616Hz": kept word for word as the
+// program has always shown it.
+QString tooHighMessage(std::int32_t frequency);
+// For an error that carries no text of its own.
+QString unknownError();
+
+} // namespace tone
+
+template <> struct std::is_error_code_enum<tone::FileFault> : std::true_type {};

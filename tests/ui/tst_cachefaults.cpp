@@ -1,0 +1,222 @@
+// Faults of the tone cache met through the window, as a user meets them: a preset pressed
+// while the output is off (it also arms the delayed restart). Afterwards the output either
+// loops a complete tone with nothing said, or it is off with exactly one message giving
+// the real reason; nothing incomplete or temporary stays in the cache and the chosen
+// speed stays as the user set it.
+
+#include "MainWindowFixture.h"
+#include "OutputProbe.h"
+
+#include "platform/FlatButton.h"
+#include "platform/GradientSlider.h"
+#include "platform/Led.h"
+#include "platform/WavePlayer.h"
+#include "signal/Messages.h"
+#include "signal/ToneSynth.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QtTest>
+
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSpeed = 30;
+constexpr int kFrequency = 24;
+constexpr uid_t kNobody = 65534;
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool run(const QByteArray& command) {
+    return std::system(command.constData()) == 0;
+}
+
+} // namespace
+
+class TestCacheFaults : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void presetMeetsFault_data();
+    void presetMeetsFault();
+};
+
+void TestCacheFaults::presetMeetsFault_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason"); // empty: the tone is written anew and plays
+    for (const char* replaced : {"empty", "cut short", "header only", "random bytes",
+                                 "50 MB of zeros", "FIFO", "link to /dev/zero"})
+        QTest::newRow(replaced) << QString::fromLatin1(replaced) << QString();
+    QTest::newRow("directory in its place")
+        << u"directory in its place"_s << u"Ist ein Verzeichnis"_s;
+    QTest::newRow("cache directory is a file")
+        << u"cache directory is a file"_s << u"Ist kein Verzeichnis"_s;
+    QTest::newRow("cache directory removed")
+        << u"cache directory removed"_s << u"Datei oder Verzeichnis nicht gefunden"_s;
+    QTest::newRow("cache directory read-only")
+        << u"cache directory read-only"_s << u"Keine Berechtigung"_s;
+    QTest::newRow("file size limit") << u"file size limit"_s << u"Die Datei ist zu groß"_s;
+    QTest::newRow("disk full") << u"disk full"_s
+                               << u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
+}
+
+void TestCacheFaults::presetMeetsFault() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    MainWindowFixture f;
+    TForm1& w = *f.form1;
+    const QString sound = f.soundDir();
+    const QString tone = sound + u"/24.wav"_s;
+    const QByteArray image = tone::makeToneImage(kFrequency, 1000, 60);
+    const QByteArray sound8 = QFile::encodeName(sound);
+    QVERIFY(QFileInfo(sound).isDir());
+
+    // Set by the faults that need to be undone before the program directory goes.
+    bool mounted = false;
+    bool limited = false;
+    bool asNobody = false;
+    rlimit oldLimit{};
+    const auto undo = qScopeGuard([&] {
+        if (asNobody)
+            ::setfsuid(0);
+        if (limited)
+            ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        if (mounted)
+            (void)run("umount '" + sound8 + "'");
+        QFile::setPermissions(sound, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+
+    if (fault == u"empty") {
+        QVERIFY(writeFile(tone, {}));
+    } else if (fault == u"cut short") {
+        QVERIFY(writeFile(tone, image.left(5000)));
+    } else if (fault == u"header only") {
+        QVERIFY(writeFile(tone, image.left(46)));
+    } else if (fault == u"random bytes") {
+        QByteArray noise(image.size(), Qt::Uninitialized);
+        for (char& c : noise)
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        QVERIFY(writeFile(tone, noise));
+    } else if (fault == u"50 MB of zeros") {
+        QFile file(tone);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(50 * 1024 * 1024));
+    } else if (fault == u"FIFO") {
+        QCOMPARE(::mkfifo(QFile::encodeName(tone).constData(), 0644), 0);
+    } else if (fault == u"link to /dev/zero") {
+        QVERIFY(QFile::link(u"/dev/zero"_s, tone));
+    } else if (fault == u"directory in its place") {
+        QVERIFY(QDir(sound).mkdir(u"24.wav"_s));
+    } else if (fault == u"cache directory is a file") {
+        QVERIFY(QDir(sound).removeRecursively());
+        QVERIFY(writeFile(sound, "not a directory"));
+    } else if (fault == u"cache directory removed") {
+        QVERIFY(QDir(sound).removeRecursively());
+    } else if (fault == u"cache directory read-only") {
+        QVERIFY(QFile::setPermissions(sound, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                 QFile::ExeOther));
+        if (::geteuid() == 0) {
+            // Root writes anyway; a file-system user of nobody's does not (and loses the
+            // override privilege with it). The way there must be open to nobody.
+            QVERIFY(QFile::setPermissions(f.programDir.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther));
+            ::setfsuid(kNobody);
+            // setfsuid answers with the previous id only: ask again to see it took.
+            asNobody = static_cast<uid_t>(::setfsuid(kNobody)) == kNobody;
+            QVERIFY2(asNobody, "cannot act as nobody on the file system");
+        }
+    } else if (fault == u"file size limit") {
+        // A write failing below Qt without privileges; the limit is raised again at once.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit tight = oldLimit;
+        tight.rlim_cur = 4096;
+        limited = ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
+        QVERIFY(limited);
+    } else if (fault == u"disk full") {
+        if (::geteuid() != 0)
+            QSKIP("a full disk needs a tiny tmpfs, which only root may mount");
+        // 8 KiB: part of the tone fits, then the disk is full.
+        mounted = run("mount -t tmpfs -o size=8k tmpfs '" + sound8 + "'");
+        if (!mounted)
+            QSKIP("this machine does not let root mount a tmpfs");
+    } else {
+        QFAIL(qPrintable(u"unknown fault: "_s + fault));
+    }
+
+    ModalCatcher catcher;
+    QTest::mouseClick(w.JvXPButton1, Qt::LeftButton);
+    if (asNobody) {
+        ::setfsuid(0);
+        asNobody = false;
+    }
+    if (limited) {
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        limited = false;
+    }
+
+    QCOMPARE(w.TrackBar1->position(), kSpeed);
+    QCOMPARE(w.Label24->text(), u"30 km/h"_s);
+    auto* timer1 = f.find<QTimer>("Timer1");
+    auto* timer2 = f.find<QTimer>("Timer2");
+
+    if (reason.isEmpty()) {
+        QVERIFY(QTest::qWaitFor([&] { return !timer1->isActive(); }, 5000));
+        QCOMPARE(int(catcher.boxes().size()), 0);
+        QVERIFY(w.CheckBox1->isChecked() && w.JvLED1->status() && timer2->isActive());
+        QCOMPARE(w.JvWavePlayer1->fileName(), tone);
+        QVERIFY(w.JvWavePlayer1->loop());
+        QVERIFY(QFileInfo(tone).isFile() && !QFileInfo(tone).isSymLink());
+        QCOMPARE(readAll(tone), image);
+        QCOMPARE(entries(sound), QStringList{u"24.wav"_s});
+        return;
+    }
+
+    // One message, and no delayed restart left to say it again.
+    QCOMPARE(int(catcher.boxes().size()), 1);
+    QVERIFY(!timer1->isActive());
+    const ModalCatcher::Box& box = catcher.boxes().front();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(tone, reason));
+    QVERIFY(!w.CheckBox1->isChecked());
+    QVERIFY(!w.JvLED1->status());
+    QVERIFY(!timer2->isActive());
+    QVERIFY(!w.JvWavePlayer1->isPlaying());
+    QVERIFY(needleEndsAt(w.Image2, 0));
+
+    if (fault == u"directory in its place")
+        QCOMPARE(entries(sound), QStringList{u"24.wav"_s});
+    else if (fault == u"cache directory is a file")
+        QCOMPARE(readAll(sound), QByteArray("not a directory"));
+    else if (fault == u"cache directory removed")
+        QVERIFY(!QFileInfo::exists(sound));
+    else
+        QCOMPARE(entries(sound), QStringList());
+}
+
+QTEST_MAIN(TestCacheFaults)
+#include "tst_cachefaults.moc"

@@ -3,9 +3,14 @@
 // null sink, and the output switch must silence it. Run under tools/with-pulse.
 
 #include "platform/GradientSlider.h"
+#include "platform/Led.h"
+#include "platform/WavePlayer.h"
+#include "tests/audio/PrivatePulse.h"
 #include "tests/audio/SinkRecorder.h"
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/audio/ToneCheck.h"
+#include "tests/support/ModalCatcher.h"
+#include "tests/support/SoundServer.h"
 #include "ui/main/UnitMain.h"
 
 #include <QCheckBox>
@@ -14,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -42,9 +48,19 @@ class TstLineOut : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    // First: nothing of the audio library may be in the process before it.
+    void audioLibraryLoadedAtFirstSwitchOn();
     void presetsPlayTheirToneAndSwitchStops();
+    void withoutServerSwitchesOffWithOneMessage();
+    void serverGoneWhilePlayingSwitchesOff();
 
 private:
+    // The output is off, as the user sees it: switch, LED, trip meter and player.
+    bool isOff() {
+        return !child<QCheckBox>("CheckBox1")->isChecked() && !child<Led>("JvLED1")->status() &&
+               !child<QTimer>("Timer2")->isActive() && !m_form->JvWavePlayer1->isPlaying();
+    }
+
     template <typename T> T* child(const char* name) {
         return m_form ? m_form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
@@ -54,10 +70,7 @@ private:
 };
 
 void TstLineOut::init() {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("PULSE_SERVER is not set: run under tools/with-pulse");
-    if (QStandardPaths::findExecutable("parec").isEmpty())
-        QSKIP("parec is not installed (package pulseaudio-utils)");
+    REQUIRE_SOUND_SERVER();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_form = std::make_unique<TForm1>(m_dir->path());
@@ -70,6 +83,17 @@ void TstLineOut::cleanup() {
         m_form->releaseAudio();
     m_form.reset();
     m_dir.reset();
+}
+
+void TstLineOut::audioLibraryLoadedAtFirstSwitchOn() {
+    const auto mapped = [] {
+        QFile maps("/proc/self/maps");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libpulse");
+    };
+    QVERIFY2(!mapped(), "the audio library is in the process before the output ran");
+    QTest::mouseClick(child<QPushButton>("JvXPButton1"), Qt::LeftButton);
+    QVERIFY(mapped());
+    QVERIFY(m_form->JvWavePlayer1->isPlaying());
 }
 
 void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
@@ -95,10 +119,16 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
         tonecheck::awaitSteadyTone(rec, rec.size(), 24.0, ExpectedAmplitude);
     QVERIFY2(at24.clean, qPrintable(at24.detail));
 
-    // 100 km/h while the output runs: 80 Hz.
+    // 100 km/h while the output runs: 80 Hz, joined to the 24 Hz tone without a gap,
+    // and so is the restart by the slider's timer half a second later.
+    const qsizetype switchIndex = rec.indexAt(rec.now());
     QTest::mouseClick(preset100, Qt::LeftButton);
     QCOMPARE(slider->value(), 100);
     QTest::qWait(SettleMs);
+    QVERIFY(rec.waitForSamples(switchIndex + Rate - rec.size()));
+    const double quiet =
+        analysis::longestQuietRun(slice(rec.samples(), switchIndex, Rate), Rate, 0.05);
+    QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
     const tonecheck::Verdict at80 =
         tonecheck::awaitSteadyTone(rec, rec.size(), 80.0, ExpectedAmplitude);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
@@ -111,6 +141,53 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
     QVERIFY(rec.waitForSamples(offIndex + Rate - rec.size()));
     const double rest = analysis::rms(slice(rec.samples(), offIndex + Rate / 4, Rate * 3 / 4));
     QVERIFY2(rest < ExpectedAmplitude * 0.01, qPrintable(QString("RMS after off %1").arg(rest)));
+}
+
+// No sound server at all: the switch does not stay on over silence; the user is told once.
+void TstLineOut::withoutServerSwitchesOffWithOneMessage() {
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir->filePath("no-server")));
+    ModalCatcher boxes;
+    QTest::mouseClick(child<QPushButton>("JvXPButton4"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes().size() == 1, 3000);
+    QVERIFY(isOff());
+    QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+    QVERIFY2(boxes.boxes().first().text.contains("Kein Tonserver erreichbar"),
+             qPrintable(boxes.boxes().first().text));
+    // The slider moved with the preset; its delayed restart is cancelled, not a second box.
+    QVERIFY(!child<QTimer>("Timer1")->isActive());
+    qputenv("PULSE_SERVER", saved);
+}
+
+// The server goes away while the tone plays: the output goes off with one message; once a
+// server is there again, the next switch-on plays.
+void TstLineOut::serverGoneWhilePlayingSwitchesOff() {
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("pulseaudio is not installed");
+    PrivatePulse server;
+    QString why;
+    QVERIFY2(server.start(&why), qPrintable(why));
+    ModalCatcher boxes;
+    auto* output = child<QCheckBox>("CheckBox1");
+    QTest::mouseClick(child<QPushButton>("JvXPButton2"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), 3000);
+    QVERIFY(output->isChecked());
+    QVERIFY(boxes.boxes().isEmpty());
+
+    QVERIFY(server.exit());
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes().size() == 1, 3000);
+    QVERIFY(isOff());
+    QVERIFY2(boxes.boxes().first().text.contains("abgebrochen"),
+             qPrintable(boxes.boxes().first().text));
+
+    QVERIFY2(server.start(&why), qPrintable(why));
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    QTest::mouseClick(output, Qt::LeftButton);
+    QVERIFY(output->isChecked());
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+    QVERIFY(output->isChecked() && m_form->JvWavePlayer1->isPlaying());
+    QCOMPARE(boxes.boxes().size(), 1);
 }
 
 QTEST_MAIN(TstLineOut)

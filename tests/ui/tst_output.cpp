@@ -170,6 +170,8 @@ private Q_SLOTS:
     void refusedFrequencySwitchesOff();
     void unwritableToneFileSwitchesOff_data();
     void unwritableToneFileSwitchesOff();
+    void soundBreakingOffSwitchesOff_data();
+    void soundBreakingOffSwitchesOff();
 };
 
 void TestOutput::initTestCase() {
@@ -776,6 +778,47 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QVERIFY(!QFileInfo::exists(p.soundDir()));
     else
         QVERIFY(QFileInfo(p.tonePath(kFrequency)).isDir());
+}
+
+void TestOutput::soundBreakingOffSwitchesOff_data() {
+    QTest::addColumn<bool>("restartPending");
+    QTest::newRow("steady tone") << false;
+    // A preset moved the slider: the delayed restart would only fail again.
+    QTest::newRow("restart pending") << true;
+}
+
+// When the sound cannot start or breaks off, the output shows what is true: off, the
+// needle at 0, the trip meter still, and the cause said once. What the user chose stays.
+void TestOutput::soundBreakingOffSwitchesOff() {
+    QFETCH(bool, restartPending);
+    Panel p;
+    if (restartPending) {
+        p.clickPreset(100);
+        QVERIFY(p.timer1->isActive());
+    } else {
+        QVERIFY(p.runAt(100));
+    }
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(80));
+
+    ModalCatcher catcher;
+    const QString message = u"Die Tonausgabe ist abgebrochen: Kein Tonserver erreichbar."_s;
+    p.output->breakOff(message);
+    QTRY_COMPARE(int(catcher.boxes().size()), 1);
+    QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(catcher.boxes().first().text, message);
+    QVERIFY(p.isOff());
+    QVERIFY(!p.timer1->isActive());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QCOMPARE(p.w().TrackBar1->position(), 100);
+    QCOMPARE(p.w().Label24->text(), u"100 km/h"_s);
+    QVERIFY(p.w().RadioButton1->isChecked());
+
+    // The next switch-on tries again.
+    p.clickSwitch();
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(80));
+    QCOMPARE(int(catcher.boxes().size()), 1);
 }
 
 QTEST_MAIN(TestOutput)

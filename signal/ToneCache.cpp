@@ -79,9 +79,15 @@ std::error_code writeAll(int fd, const char* data, qsizetype size) {
 Descriptor createTemporary(const fs::path& target, fs::path& name, std::error_code& error) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target.parent_path() /
-               ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++) + ".tmp");
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on the chained operator+.
+        std::string leaf(1, '.');
+        leaf.append(target.filename().string())
+            .append(1, '.')
+            .append(std::to_string(::getpid()))
+            .append(1, '-')
+            .append(std::to_string(counter++))
+            .append(".tmp");
+        name = target.parent_path() / leaf;
         // O_EXCL: never write through a link or into a file someone else made.
         Descriptor fd(
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));

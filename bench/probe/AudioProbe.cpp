@@ -1,9 +1,10 @@
 // Preloaded (LD_PRELOAD) into the unmodified program under a private sound server
-// (tools/with-pulse). Once the main window is up it records the null sink's monitor
-// with parec, clicks the controls the way a user does, and finds in the recording when
-// each click was heard. Then it stops recording, lets a tone loop and measures the
-// program's CPU time. It prints one line per figure to stderr, "audioprobe: KEY=VALUE",
-// and closes the main window, so the program leaves through its own path.
+// (tools/with-pulse or tools/with-pipewire). Once the main window is up it records the
+// null sink's monitor with parec, clicks the controls the way a user does, and finds in
+// the recording when each click was heard and how long the line-out fell silent around
+// it, also while the window thread is kept busy. Then it stops recording, lets a tone
+// loop and measures the program's CPU time and wakeups. It prints one line per figure to stderr,
+// "audioprobe: KEY=VALUE", and closes the main window, so the program leaves through its own path.
 //
 // Times: a click is stamped on CLOCK_MONOTONIC just before it is sent. The moment a
 // sample passed the monitor is placed by the recording's arrivals: the null sink runs on
@@ -16,9 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,9 +38,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRate = 44100;
-// The null sink with no stream plays exact zeros; a tone never sits there for long.
+// The null sink with no stream plays exact zeros; a tone never sits there for long
+// (a few hundredths of a millisecond at its zero crossings).
 constexpr int kSilence = 32;
-constexpr qsizetype kGapSamples = kRate / 1000; // 1 ms of silence marks a switch
+constexpr qsizetype kGapSamples = kRate / 1000; // 1 ms of silence: the output is off
 constexpr int kTrials = 10;
 constexpr int kCpuWindowMs = 10000;
 constexpr int kCpuWindows = 3;
@@ -45,6 +50,34 @@ void spin(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Longest run of silence, in ms.
+double longestSilenceMs(const QList<std::int16_t>& s, qsizetype from, qsizetype to) {
+    qsizetype run = 0;
+    qsizetype longest = 0;
+    for (qsizetype i = from; i < std::min(to, s.size()); ++i) {
+        run = std::abs(int(s[i])) <= kSilence ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return 1000.0 * double(longest) / kRate;
+}
+
+// Voluntary context switches of all the program's threads: its wakeups.
+qint64 wakeups() {
+    qint64 total = 0;
+    const QStringList tasks =
+        QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile status(u"/proc/self/task/%1/status"_s.arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+        }
+    }
+    return total;
 }
 
 void report(const char* key, double value) {
@@ -151,11 +184,11 @@ public:
 
         // Speed changes while a tone plays, between two far-apart frequencies whose
         // files are cached by now.
-        heard(u"JvXPButton4"_s, 80);
-        heard(u"JvXPButton10"_s, 160);
+        changed(u"JvXPButton4"_s, 80);
+        changed(u"JvXPButton10"_s, 160);
         for (int i = 0; i < kTrials; ++i) {
             const bool up = i % 2 == 0;
-            if (auto ms = heard(up ? u"JvXPButton4"_s : u"JvXPButton10"_s, up ? 80 : 160))
+            if (auto ms = changed(up ? u"JvXPButton4"_s : u"JvXPButton10"_s, up ? 80 : 160))
                 report("change_ms", *ms);
         }
         // And to speeds never played before, each back from 240 km/h (192 Hz).
@@ -163,9 +196,39 @@ public:
                                                      {"JvXPButton3", 56},  {"JvXPButton8", 72},
                                                      {"JvXPButton5", 104}, {"JvXPButton6", 120}};
         for (const auto& [name, hz] : fresh) {
-            heard(u"JvXPButton11"_s, 192);
-            if (auto ms = heard(QString::fromLatin1(name), hz))
+            changed(u"JvXPButton11"_s, 192);
+            if (auto ms = changed(QString::fromLatin1(name), hz))
                 report("change_new_file_ms", *ms);
+        }
+
+        // The window thread busy for 150 ms (a slow paint, a disk sync) while a tone plays.
+        changed(u"JvXPButton4"_s, 80);
+        for (int i = 0; i < kTrials; ++i) {
+            const qsizetype from = recorder_.indexAfter(probe::monotonicNs());
+            QThread::msleep(150);
+            if (!recorder_.waitFor(from + kRate)) {
+                reportError(u"recording stalled"_s);
+                break;
+            }
+            report("busy_gap_ms", longestSilenceMs(recorder_.samples(), from, from + kRate));
+        }
+
+        // Switched off: how soon the line-out is silent.
+        for (int i = 0; i < kTrials; ++i) {
+            const qint64 t = probe::monotonicNs();
+            click(u"CheckBox1"_s);
+            const qsizetype from = recorder_.indexAfter(t);
+            if (!recorder_.waitFor(from + kRate / 2)) {
+                reportError(u"recording stalled"_s);
+                break;
+            }
+            const QList<std::int16_t>& s = recorder_.samples();
+            qsizetype i0 = from;
+            for (qsizetype quiet = 0; i0 < from + kRate / 2 && quiet < kGapSamples; ++i0)
+                quiet = std::abs(int(s[i0])) <= kSilence ? quiet + 1 : 0;
+            report("stop_ms", double(recorder_.timeOf(i0 - kGapSamples) - t) / 1e6);
+            click(u"JvXPButton4"_s);
+            spin(700);
         }
         recorder_.stop();
 
@@ -176,11 +239,13 @@ public:
             const qint64 wall0 = probe::monotonicNs();
             const qint64 cpu0 = probe::processCpuNs();
             const qint64 ticks0 = probe::statCpuTicks();
+            const qint64 wakeups0 = wakeups();
             spin(kCpuWindowMs);
             const double wall = double(probe::monotonicNs() - wall0);
             report("cpu_pct", 100.0 * double(probe::processCpuNs() - cpu0) / wall);
             report("cpu_stat_pct", 100.0 * double(probe::statCpuTicks() - ticks0) /
                                        double(sysconf(_SC_CLK_TCK)) / (wall / 1e9));
+            report("wakeups_per_s", double(wakeups() - wakeups0) / (wall / 1e9));
         }
     }
 
@@ -199,9 +264,33 @@ private:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
+    // Clicks a preset while a tone plays and returns the milliseconds until the new
+    // frequency passed the monitor: the first of three periods in a row of its length.
+    // Reports the longest silence around the switch as well.
+    std::optional<double> changed(const QString& button, int expectedHz) {
+        const qint64 t = probe::monotonicNs();
+        click(button);
+        const qsizetype from = recorder_.indexAfter(t);
+        if (!recorder_.waitFor(from + kRate)) {
+            reportError(u"recording stalled"_s);
+            return std::nullopt;
+        }
+        const QList<std::int16_t>& s = recorder_.samples();
+        report("change_gap_ms", longestSilenceMs(s, from - kRate / 10, from + kRate));
+        // Before the slider's own restart of the output half a second after a preset.
+        const analysis::Samples window(s.constData() + from, std::size_t(kRate / 2));
+        const double start =
+            analysis::runStart(analysis::risingCrossings(window, kRate), expectedHz);
+        if (start < 0) {
+            reportError(u"%1: no %2 Hz within half a second"_s.arg(button).arg(expectedHz));
+            return std::nullopt;
+        }
+        return double(recorder_.timeOf(from + qsizetype(start * kRate)) - t) / 1e6;
+    }
+
     // Clicks the button and returns the milliseconds until the new sound passed the
-    // monitor: the first sound after silence (a new stream follows a gap), checked to
-    // have the expected frequency (0: any).
+    // monitor: the first sound after silence (the output was off), checked to have the
+    // expected frequency (0: any).
     std::optional<double> heard(const QString& button, int expectedHz) {
         const qint64 t = probe::monotonicNs();
         click(button);

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Measures every performance figure of Mirelda and prints one table; run by tools/bench
+beside a private sound server, with BENCH_BUILD naming the Release tree."""
+import json, os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
+
+build = os.path.abspath(os.environ["BENCH_BUILD"])
+quick = os.environ.get("BENCH_QUICK") == "1"
+reps = 5 if quick else 15
+runs = 5 if quick else 15
+work = tempfile.mkdtemp(prefix="mirelda-bench.")
+rows = []       # (group, what, value, budget, verdict, method)
+problems = []
+
+
+def row(group, what, value, budget="", verdict="", method=""):
+    rows.append((group, what, value, budget, verdict, method))
+
+
+def verdict(ok):
+    return "ok" if ok else "MISSED"
+
+
+def median(xs):
+    return statistics.median(xs) if xs else float("nan")
+
+
+# --- micro-benchmarks ----------------------------------------------------------------
+def gbench(program, flt):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    out = subprocess.run(
+        [os.path.join(build, "bench", program), "--benchmark_filter=" + flt,
+         "--benchmark_repetitions=%d" % reps, "--benchmark_report_aggregates_only=true",
+         "--benchmark_format=json"],
+        env=env, capture_output=True, text=True, check=True).stdout
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+    result = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            f = scale[b["time_unit"]]
+            result[b["run_name"]] = (b["real_time"] * f, b["cpu_time"] * f)
+    return result
+
+
+def micro(program, flt, name, label, budget_us, method):
+    try:
+        r = gbench(program, flt)
+    except subprocess.CalledProcessError as e:
+        problems.append("%s failed: %s" % (program, e.stderr.strip()[-300:]))
+        row("micro", label, "failed", "", "MISSED", method)
+        return
+    if name not in r:
+        problems.append("%s: no result for %s" % (program, name))
+        row("micro", label, "missing", "", "MISSED", method)
+        return
+    wall, cpu = r[name]
+    if wall < 1:
+        value = "%.1f ns wall, %.1f ns CPU" % (wall * 1e3, cpu * 1e3)
+    else:
+        value = "%.2f µs wall, %.2f µs CPU" % (wall, cpu)
+    if budget_us is None:
+        row("micro", label, value, "-", "", method)
+    else:
+        row("micro", label, value, "≤ %g µs" % budget_us, verdict(wall <= budget_us), method)
+
+
+gb = "Google Benchmark median of %d repetitions" % reps
+micro("bench_calc", "BM_rechnen$", "BM_rechnen", "rechnen (tyre formula)", None, gb)
+micro("bench_calc", "BM_computeChangeFullComparison", "BM_computeChangeFullComparison",
+      "SET_CHANGE computation alone (calc)", None, gb)
+micro("bench_window", "BM_SET_CHANGE_fullComparison", "BM_SET_CHANGE_fullComparison",
+      "SET_CHANGE(0), full comparison 170/60/17", 200,
+      gb + "; real TForm1 shown offscreen, model 0")
+micro("bench_signal", "BM_ToneFileSynthesisedAndWritten/192",
+      "BM_ToneFileSynthesisedAndWritten/192", "tone file synthesised + written (192 Hz)", 1000,
+      gb + "; QSaveFile commit syncs to disk: wall includes the sync")
+micro("bench_signal", "BM_ToneSynthesis/192", "BM_ToneSynthesis/192",
+      "  of which synthesis", None, gb)
+micro("bench_window", "BM_SET_NEEDLE", "BM_SET_NEEDLE", "SET_NEEDLE (real TForm1)", 100, gb)
+micro("bench_gauge", "BM_drawNeedle/1", "BM_drawNeedle/1", "  GaugeCanvas::drawNeedle, dpr 1",
+      100, gb)
+micro("bench_window", "BM_sliderStepRepainted", "BM_sliderStepRepainted",
+      "speed slider step incl. repaint", None, gb + "; handler + posted UpdateRequest painted")
+micro("bench_window", "BM_SET_WEGSTRECKE", "BM_SET_WEGSTRECKE", "SET_WEGSTRECKE(123.9)", None, gb)
+
+
+# --- start-up and memory ---------------------------------------------------------------
+def start_xvfb():
+    for n in range(90, 110):
+        if os.path.exists("/tmp/.X%d-lock" % n):
+            continue
+        p = subprocess.Popen(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-nolisten",
+                              "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if subprocess.run(["xdpyinfo", "-display", ":%d" % n], capture_output=True
+                              ).returncode == 0:
+                return p, ":%d" % n
+            if p.poll() is not None:
+                break
+            time.sleep(0.05)
+        p.kill()
+        p.wait()
+    return None, None
+
+
+def start_once(program, platform, display):
+    env = dict(os.environ, QT_QPA_PLATFORM=platform, MIRELDA_PROBE_SETTLE_MS="1000",
+               LD_PRELOAD=os.path.join(build, "bench", "libmirelda_startprobe.so"))
+    if display:
+        env["DISPLAY"] = display
+    t0 = time.monotonic_ns()
+    r = subprocess.run([program], env=env, capture_output=True, text=True, timeout=60)
+    for line in r.stderr.splitlines():
+        if line.startswith("startprobe:"):
+            head = line.split(" title=")[0]
+            d = dict(kv.split("=", 1) for kv in head.split()[1:])
+            if r.returncode != 0:
+                problems.append("%s exited with %d" % (program, r.returncode))
+            return (int(d["painted_ns"]) - t0) / 1e6, int(d["rss_kb"])
+    problems.append("%s on %s: no probe output (exit %d): %s" % (
+        program, platform, r.returncode, r.stderr.strip()[-300:]))
+    return None
+
+
+appdir = os.path.join(work, "app")
+os.mkdir(appdir)
+mirelda = os.path.join(appdir, "mirelda")
+shutil.copy(os.path.join(build, "app", "mirelda"), mirelda)
+baseline = os.path.join(build, "bench", "mirelda_baseline")
+# The bare window again, loading the same Qt libraries (Svg besides Widgets) as the program.
+withlibs = os.path.join(build, "bench", "mirelda_baseline_libs")
+
+xvfb, display = start_xvfb()
+if not xvfb:
+    problems.append("Xvfb did not start; xcb figures skipped")
+platforms = [("offscreen", None)] + ([("xcb", display)] if xvfb else [])
+startmethod = ("launcher CLOCK_MONOTONIC before exec → first frame painted (preloaded "
+               "probe), median of %d runs, interleaved with the baselines" % runs)
+try:
+    for platform, disp in platforms:
+        progs = (mirelda, baseline, withlibs)
+        times = {p: [] for p in progs}
+        rss = {p: [] for p in progs}
+        for prog in progs:  # warm the page cache
+            start_once(prog, platform, disp)
+        for _ in range(runs):
+            for prog in progs:
+                res = start_once(prog, platform, disp)
+                if res:
+                    times[prog].append(res[0])
+                    rss[prog].append(res[1])
+        m, b = median(times[mirelda]), median(times[baseline])
+        row("start-up", "mirelda to shown window, %s" % platform, "%.1f ms" % m, "", "",
+            startmethod)
+        row("start-up", "baseline to shown window, %s" % platform, "%.1f ms" % b, "", "",
+            startmethod)
+        row("start-up", "ratio mirelda / baseline, %s" % platform, "%.2f" % (m / b), "≤ 1.2",
+            verdict(m / b <= 1.2), "ratio of the medians")
+        wl = median(times[withlibs])
+        row("start-up", "  baseline loading mirelda's Qt libraries, %s" % platform,
+            "%.1f ms, ratio %.2f" % (wl, wl / b), "", "",
+            "same window, linked to Qt Svg too: the libraries' share")
+        row("start-up", "  ratio mirelda / that, %s" % platform, "%.2f" % (m / wl), "", "",
+            "our own start-up work beyond loading the libraries")
+        mr, br = median(rss[mirelda]), median(rss[baseline])
+        rssmethod = "VmRSS /proc/self/status 1 s after the first frame, median of %d" % runs
+        row("memory", "mirelda resident, %s" % platform, "%.1f MB" % (mr / 1024), "", "",
+            rssmethod)
+        row("memory", "baseline resident, %s" % platform, "%.1f MB" % (br / 1024), "", "",
+            rssmethod)
+        row("memory", "ratio mirelda / baseline, %s" % platform, "%.2f" % (mr / br), "≤ 1.3",
+            verdict(mr / br <= 1.3), "ratio of the medians")
+        wr = median(rss[withlibs])
+        row("memory", "  baseline loading mirelda's Qt libraries, %s" % platform,
+            "%.1f MB, ratio %.2f" % (wr / 1024, wr / br), "", "", "the libraries' share")
+        row("memory", "  ratio mirelda / that, %s" % platform, "%.2f" % (mr / wr), "", "",
+            "our own memory beyond the libraries")
+finally:
+    if xvfb:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+# --- audio through real sound servers ----------------------------------------------------
+def audio(server):
+    """Runs the program with the audio probe beside the server and adds its figures."""
+    if not os.environ.get("PULSE_SERVER"):
+        problems.append("no sound server: audio figures skipped")
+        return
+    audiodir = os.path.join(work, "audio-" + server)
+    os.mkdir(audiodir)
+    prog = os.path.join(audiodir, "mirelda")
+    shutil.copy(os.path.join(build, "app", "mirelda"), prog)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+               LD_PRELOAD=os.path.join(build, "bench", "libmirelda_audioprobe.so"))
+    command = [prog] if server == "PulseAudio" else [os.path.join(root, "tools",
+                                                                   "with-pipewire"), prog]
+    r = subprocess.run(command, env=env, capture_output=True, text=True, timeout=400)
+    values = {}
+    for line in r.stderr.splitlines():
+        m = re.match(r"audioprobe: (\w+)=(.*)", line)
+        if not m:
+            continue
+        if m.group(1) == "error":
+            problems.append("audio probe (%s): %s" % (server, m.group(2)))
+        else:
+            values.setdefault(m.group(1), []).append(float(m.group(2)))
+    if r.returncode != 0:
+        problems.append("mirelda under the audio probe (%s) exited with %d" % (server,
+                                                                             r.returncode))
+
+    def fig(key, what, fmt, budget="", check=None, method="", pick=median):
+        xs = values.get(key, [])
+        group = "audio, " + server
+        if not xs:
+            row(group, what, "no data", budget, "MISSED" if check else "", method)
+            return
+        v = pick(xs)
+        row(group, what, fmt % (v, len(xs)), budget, verdict(check(v)) if check else "",
+            method)
+
+    heard = ("click stamped on CLOCK_MONOTONIC → first new sample at nullsink.monitor "
+             "(parec, placed by sample count on the fastest arrival)")
+    fig("start_ms", "output on → first tone sample (tone cached)", "%.1f ms (n=%d)", "≤ 50 ms",
+        lambda v: v <= 50, heard + "; CheckBox1 off/on")
+    fig("start_new_file_ms", "first preset → first tone sample (file written)",
+        "%.1f ms (n=%d)", "", None, heard + "; JvXPButton2 from off, library loaded then")
+    fig("change_ms", "preset click while playing → new frequency (cached)", "%.1f ms (n=%d)",
+        "≤ 100 ms", lambda v: v <= 100,
+        heard + "; 80 ↔ 160 Hz, first of three periods of the new length")
+    fig("change_ms", "  worst of them", "%.1f ms (n=%d)", "", None, "maximum", pick=max)
+    fig("change_new_file_ms", "preset click while playing → new frequency (file written)",
+        "%.1f ms (n=%d)", "", None, heard + "; six new speeds")
+    fig("change_gap_ms", "silence at a switch, worst", "%.2f ms (n=%d)", "≤ 2 ms",
+        lambda v: v <= 2, "longest run of |sample| ≤ 32 from 0.1 s before to 1 s after each "
+        "switch, maximum over all switches", pick=max)
+    fig("busy_gap_ms", "silence after a 150 ms busy window thread, worst", "%.2f ms (n=%d)",
+        "none", lambda v: v < 0.1, "window thread sleeps 150 ms while a tone plays; longest "
+        "run of |sample| ≤ 32 in the next second, maximum", pick=max)
+    fig("stop_ms", "output off → silence", "%.1f ms (n=%d)", "≤ 50 ms", lambda v: v <= 50,
+        "click on CheckBox1 → first of 1 ms of silence")
+    fig("cpu_pct", "CPU while a tone loops", "%.3f %% of a core (n=%d)", "≤ 0.3 %",
+        lambda v: v <= 0.3, "CLOCK_PROCESS_CPUTIME_ID over 10 s windows, recorder stopped")
+    fig("cpu_stat_pct", "  same, utime+stime from /proc/self/stat", "%.2f %% (n=%d)", "",
+        None, "clock ticks, 10 s windows")
+    fig("wakeups_per_s", "  wakeups of the program's threads", "%.1f per s (n=%d)", "", None,
+        "voluntary context switches of /proc/self/task/*, 10 s windows")
+
+
+root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+audio("PulseAudio")
+audio("PipeWire")
+shutil.rmtree(work, ignore_errors=True)
+
+# --- the table ---------------------------------------------------------------------------
+w = [max(len(r[i]) for r in rows) for i in range(5)]
+print()
+print("%-*s  %-*s  %-*s  %-*s  %-*s  %s" % (w[0], "group", w[1], "figure", w[2], "median",
+                                           w[3], "budget", w[4], "", "method"))
+print("-" * (sum(w) + 10 + 40))
+for r in rows:
+    print("%-*s  %-*s  %-*s  %-*s  %-*s  %s" % (w[0], r[0], w[1], r[1], w[2], r[2], w[3], r[3],
+                                               w[4], r[4], r[5]))
+for p in problems:
+    print("note:", p)
+missed = [r for r in rows if r[4] == "MISSED"]
+print("\n%d figure(s) missed their budget." % len(missed) if missed else "\nAll budgets met.")

@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::applyApplicationStyle();
     installQtTranslations(app); // without them Qt's own texts stay English, nothing more
-    QApplication::setWindowIcon(QIcon(u":/icon.svg"_s));
+    QIcon icon;
+    for (const int side : {16, 32, 48, 64})
+        icon.addFile(u":/icon-%1.png"_s.arg(side), QSize(side, side));
+    QApplication::setWindowIcon(icon);
 
     TForm1 Form1(QCoreApplication::applicationDirPath());
     TForm2 Form2([&Form1] { return Form1.Wegstrecke; });

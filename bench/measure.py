@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures every performance figure of Mirelda and prints one table; run by tools/bench
 beside a private sound server, with BENCH_BUILD naming the Release tree."""
-import json, os, re, shutil, signal, statistics, subprocess, sys, tempfile, time
+import json, math, os, re, shutil, signal, statistics, struct, subprocess, sys, tempfile, time
 
 build = os.path.abspath(os.environ["BENCH_BUILD"])
 quick = os.environ.get("BENCH_QUICK") == "1"
@@ -126,8 +126,6 @@ os.mkdir(appdir)
 mirelda = os.path.join(appdir, "mirelda")
 shutil.copy(os.path.join(build, "app", "mirelda"), mirelda)
 baseline = os.path.join(build, "bench", "mirelda_baseline")
-# The bare window again, loading the same Qt libraries (Svg besides Widgets) as the program.
-withlibs = os.path.join(build, "bench", "mirelda_baseline_libs")
 
 xvfb, display = start_xvfb()
 if not xvfb:
@@ -137,7 +135,7 @@ startmethod = ("launcher CLOCK_MONOTONIC before exec → first frame painted (pr
                "probe), median of %d runs, interleaved with the baselines" % runs)
 try:
     for platform, disp in platforms:
-        progs = (mirelda, baseline, withlibs)
+        progs = (mirelda, baseline)
         times = {p: [] for p in progs}
         rss = {p: [] for p in progs}
         for prog in progs:  # warm the page cache
@@ -155,12 +153,6 @@ try:
             startmethod)
         row("start-up", "ratio mirelda / baseline, %s" % platform, "%.2f" % (m / b), "≤ 1.2",
             verdict(m / b <= 1.2), "ratio of the medians")
-        wl = median(times[withlibs])
-        row("start-up", "  baseline loading mirelda's Qt libraries, %s" % platform,
-            "%.1f ms, ratio %.2f" % (wl, wl / b), "", "",
-            "same window, linked to Qt Svg too: the libraries' share")
-        row("start-up", "  ratio mirelda / that, %s" % platform, "%.2f" % (m / wl), "", "",
-            "our own start-up work beyond loading the libraries")
         mr, br = median(rss[mirelda]), median(rss[baseline])
         rssmethod = "VmRSS /proc/self/status 1 s after the first frame, median of %d" % runs
         row("memory", "mirelda resident, %s" % platform, "%.1f MB" % (mr / 1024), "", "",
@@ -169,11 +161,6 @@ try:
             rssmethod)
         row("memory", "ratio mirelda / baseline, %s" % platform, "%.2f" % (mr / br), "≤ 1.3",
             verdict(mr / br <= 1.3), "ratio of the medians")
-        wr = median(rss[withlibs])
-        row("memory", "  baseline loading mirelda's Qt libraries, %s" % platform,
-            "%.1f MB, ratio %.2f" % (wr / 1024, wr / br), "", "", "the libraries' share")
-        row("memory", "  ratio mirelda / that, %s" % platform, "%.2f" % (mr / wr), "", "",
-            "our own memory beyond the libraries")
 finally:
     if xvfb:
         xvfb.terminate()
@@ -246,9 +233,43 @@ def audio(server):
         "voluntary context switches of /proc/self/task/*, 10 s windows")
 
 
+def reference(server):
+    """The server's own dropouts: one long tone played by its own client (paplay), the
+    null sink recorded the same way, the longest silence in 20 s."""
+    ref = os.path.join(work, "reference-" + server)
+    os.mkdir(ref)
+    n, w = 11025 * 30, 80 * 2 * math.pi
+    data = bytes((int(math.trunc(math.sin(i * w / 11025) * 60)) + 127) & 255 for i in range(n))
+    wav = os.path.join(ref, "tone.wav")
+    with open(wav, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 38 + n) + b"WAVEfmt " +
+                struct.pack("<IHHIIHHH", 18, 1, 1, 11025, 11025, 1, 8, 0) + b"data" +
+                struct.pack("<I", n) + data)
+    raw = os.path.join(ref, "rec.raw")
+    script = ("parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=1 "
+              "--latency-msec=5 > '%s' & r=$!; sleep 1; paplay --latency-msec=400 '%s' & "
+              "p=$!; sleep 21; kill $p $r; wait" % (raw, wav))
+    command = ["bash", "-c", script]
+    if server == "PipeWire":
+        command = [os.path.join(root, "tools", "with-pipewire")] + command
+    subprocess.run(command, capture_output=True, timeout=120)
+    with open(raw, "rb") as f:
+        pcm = f.read()
+    s = struct.unpack("<%dh" % (len(pcm) // 2), pcm[:len(pcm) // 2 * 2])
+    start = next((i for i, v in enumerate(s) if abs(v) > 32), len(s)) + 44100
+    run = longest = 0
+    for v in s[start:start + 20 * 44100]:
+        run = run + 1 if abs(v) <= 32 else 0
+        longest = max(longest, run)
+    row("audio, " + server, "  reference: the server's own client, silence in 20 s, worst",
+        "%.2f ms" % (longest / 44.1), "", "", "paplay of one 30 s tone file, recorded the "
+        "same way: dropouts of the server and the recording, not of the player")
+
+
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-audio("PulseAudio")
-audio("PipeWire")
+for server in ("PulseAudio", "PipeWire"):
+    audio(server)
+    reference(server)
 shutil.rmtree(work, ignore_errors=True)
 
 # --- the table ---------------------------------------------------------------------------

@@ -124,9 +124,22 @@ public:
     }
 
     const QList<std::int16_t>& samples() const { return samples_; }
+    // The recording so far as raw 16-bit samples, for a closer look at a figure.
+    void dump(const QString& path) const {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(reinterpret_cast<const char*>(samples_.constData()),
+                    samples_.size() * qsizetype(sizeof(std::int16_t)));
+    }
     qint64 timeOf(qsizetype index) const { return offsetNs_ + (index + 1) * 1'000'000'000 / kRate; }
-    // The first sample that passed after the moment t.
-    qsizetype indexAfter(qint64 t) const {
+    // The first sample that passed after the moment t, once the recording has reached
+    // it: a monitor that delivers in large chunks is behind the clock for a while.
+    qsizetype indexAfter(qint64 t) {
+        for (int waited = 0; samples_.isEmpty() || timeOf(samples_.size() - 1) < t; waited += 5) {
+            if (waited > 5000 || parec_.state() == QProcess::NotRunning)
+                break;
+            spin(5);
+        }
         const qint64 i = (t - offsetNs_) * kRate / 1'000'000'000;
         return std::clamp<qsizetype>(qsizetype(i), 0, samples_.size());
     }
@@ -231,6 +244,8 @@ public:
             spin(700);
         }
         recorder_.stop();
+        if (const QString path = qEnvironmentVariable("MIRELDA_PROBE_DUMP"); !path.isEmpty())
+            recorder_.dump(path);
 
         // A tone looping with nobody watching: the program alone.
         click(u"JvXPButton4"_s);

@@ -8,6 +8,6 @@
 inline constexpr int kModelPictureWidth = 174;
 inline constexpr int kModelPictureHeight = 131;
 
-// Renders the picture (about a millisecond; callers keep it); a null pixmap for an
-// index outside the model table. Needs a QGuiApplication.
+// The picture for a device pixel ratio (callers keep it); a null pixmap for an index
+// outside the model table. Needs a QGuiApplication.
 QPixmap modelPicture(int index, qreal dpr);

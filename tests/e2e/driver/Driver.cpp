@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -45,6 +46,7 @@ public:
 
     void run(QWidget* form1) {
         m_form1 = form1;
+        answerMessageBoxes();
         if (!QTest::qWaitForWindowExposed(m_form1))
             fail(u"main window Form1 was never exposed"_s);
         m_form1->activateWindow();
@@ -58,6 +60,22 @@ public:
         else
             fail(u"unknown MIRELDA_DRIVER mode \"%1\""_s.arg(QString::fromLatin1(m_mode)));
         finish();
+    }
+
+    // A message box would hold the driver in its own loop. With a sound server none is
+    // expected; without one, the output's switch-on says so in a box, which is answered.
+    void answerMessageBoxes() {
+        auto* poll = new QTimer(m_form1);
+        QObject::connect(poll, &QTimer::timeout, m_form1, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            std::fprintf(stderr, "mirelda_driver: message box: %s\n", qPrintable(box->text()));
+            if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+                fail(u"unexpected message box: "_s + box->text());
+            box->done(QMessageBox::Ok);
+        });
+        poll->start(20);
     }
 
     void giveUp() {
@@ -355,12 +373,10 @@ private:
         m_step = u"quit"_s;
         expect(!audioLibraryMapped(), u"the audio library was loaded before the output ran"_s);
         click("JvXPButton2");
-        expectLed(true);
         QTest::qWait(300);
-        if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
-            expect(audioLibraryMapped(), u"the output runs without the audio library"_s);
-            expectLed(true);
-        }
+        expect(audioLibraryMapped(), u"the output ran without the audio library"_s);
+        // Without a sound server the output says so and goes off; with one it plays.
+        expectLed(qEnvironmentVariableIsSet("PULSE_SERVER"));
     }
 
     void holdUntilAsked() {

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void soundControlLevelWords_data();
     void soundControlLevelWords();
     void releaseIsIdempotent();
+    void switchedOnAndOffInQuickSuccession();
     void withoutSoundServer();
     void serverGoneWhilePlayingAndBack();
 
@@ -394,6 +395,30 @@ void TstAudio::releaseIsIdempotent() {
     player.play();
     QVERIFY(player.isPlaying());
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+}
+
+// A hundred switch-ons and -offs within a few seconds: each opens and closes its stream;
+// nothing fails, and afterwards the line-out is silent.
+void TstAudio::switchedOnAndOffInQuickSuccession() {
+    REQUIRE_SOUND_SERVER();
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    WavePlayer player;
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    player.setFileName(toneFile(40));
+    player.setLoop(true);
+    for (int i = 0; i < 100; ++i) {
+        player.play();
+        QTest::qWait(i % 3 == 0 ? 0 : 25);
+        player.stop();
+        QTest::qWait(i % 2 == 0 ? 0 : 5);
+    }
+    QVERIFY(!player.isPlaying());
+    QTest::qWait(100);
+    const qsizetype from = rec.size();
+    QVERIFY(rec.waitForSamples(Rate / 2));
+    QVERIFY(analysis::rms(slice(rec.samples(), from, Rate / 2)) < FullAmplitude * 0.005);
+    QCOMPARE(failed.count(), 0);
 }
 
 // No server at the address: the player says so once, in German, and plays nothing;

@@ -1,6 +1,7 @@
 #include "platform/PulseOutput.h"
 
 #include "platform/PulseLibrary.h"
+#include "signal/Messages.h"
 #include "signal/ToneSeam.h"
 
 #include <pulse/error.h>
@@ -52,28 +53,28 @@ std::uint32_t bytesOf(const tone::PcmWave& wave, int ms) {
     return static_cast<std::uint32_t>(std::int64_t(wave.sampleRate) * ms / 1000 * frameSize(wave));
 }
 
-// The library's own texts are English; the user reads German.
-QString causeText(int error) {
+// The library's error numbers, as the user is told them.
+tone::SoundFault faultOf(int error) {
     switch (error) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
-        return u"Kein Tonserver erreichbar."_s;
+        return tone::SoundFault::NoServer;
     case PA_ERR_ACCESS:
     case PA_ERR_AUTHKEY:
-        return u"Der Tonserver verweigert den Zugriff."_s;
+        return tone::SoundFault::Refused;
     case PA_ERR_TIMEOUT:
-        return u"Der Tonserver antwortet nicht."_s;
+        return tone::SoundFault::NoAnswer;
     case PA_ERR_CONNECTIONTERMINATED:
-        return u"Die Verbindung zum Tonserver ist abgebrochen."_s;
+        return tone::SoundFault::ConnectionLost;
     case PA_ERR_KILLED:
-        return u"Der Tonserver hat die Wiedergabe beendet."_s;
+        return tone::SoundFault::Ended;
     case PA_ERR_NOENTITY:
-        return u"Der Tonserver hat keinen Audioausgang."_s;
+        return tone::SoundFault::NoOutput;
     case PA_ERR_INVALID:
     case PA_ERR_NOTSUPPORTED:
-        return u"Der Tonserver nimmt das Tonformat nicht an."_s;
+        return tone::SoundFault::FormatRefused;
     default:
-        return u"Der Tonserver meldet den Fehler %1."_s.arg(error);
+        return tone::SoundFault::Other;
     }
 }
 
@@ -91,10 +92,8 @@ void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
         QString reason;
         m_pa = PulseLibrary::load(&reason);
         if (!m_pa) {
-            report(m_session,
-                   u"Die Tonausgabe kann nicht starten: Die Audiobibliothek libpulse.so.0 "
-                   "fehlt oder ist unbrauchbar (%1)."_s.arg(reason),
-                   true);
+            // The loader's reason is English and technical; the user is told what is missing.
+            report(m_session, tone::soundFailure(false, tone::SoundFault::NoLibrary), true);
             return;
         }
     }
@@ -104,7 +103,8 @@ void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
             if (m_loop)
                 m_pa->pa_threaded_mainloop_free(m_loop);
             m_loop = nullptr;
-            report(m_session, u"Die Tonausgabe kann nicht starten: Kein Audio-Thread."_s, true);
+            report(m_session, tone::soundFailure(false, tone::SoundFault::Other, PA_ERR_INTERNAL),
+                   true);
             return;
         }
     }
@@ -324,10 +324,7 @@ void PulseOutput::fail(int error) {
     if (m_reported)
         return;
     m_reported = true;
-    const QString message = m_ready
-                                ? u"Die Tonausgabe ist abgebrochen: %1"_s.arg(causeText(error))
-                                : u"Die Tonausgabe kann nicht starten: %1"_s.arg(causeText(error));
-    report(m_session, message, true);
+    report(m_session, tone::soundFailure(m_ready, faultOf(error), error), true);
 }
 
 void PulseOutput::report(quint64 session, const QString& message, bool failure) {

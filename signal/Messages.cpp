@@ -148,4 +148,34 @@ QString unknownError() {
     return u"Unbekannter Fehler"_s;
 }
 
+QString reasonText(SoundFault fault, int code) {
+    switch (fault) {
+    case SoundFault::NoServer:
+        return u"Kein Tonserver erreichbar."_s;
+    case SoundFault::Refused:
+        return u"Der Tonserver verweigert den Zugriff."_s;
+    case SoundFault::NoAnswer:
+        return u"Der Tonserver antwortet nicht."_s;
+    case SoundFault::ConnectionLost:
+        return u"Die Verbindung zum Tonserver ist abgebrochen."_s;
+    case SoundFault::Ended:
+        return u"Der Tonserver hat die Wiedergabe beendet."_s;
+    case SoundFault::NoOutput:
+        return u"Der Tonserver hat keinen Audioausgang."_s;
+    case SoundFault::FormatRefused:
+        return u"Der Tonserver nimmt das Tonformat nicht an."_s;
+    case SoundFault::NoLibrary:
+        return u"Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar."_s;
+    case SoundFault::Other:
+        break;
+    }
+    return u"Der Tonserver meldet den Fehler %1."_s.arg(code);
+}
+
+QString soundFailure(bool whilePlaying, SoundFault fault, int code) {
+    return (whilePlaying ? u"Die Tonausgabe ist abgebrochen: %1"_s
+                         : u"Die Tonausgabe kann nicht starten: %1"_s)
+        .arg(reasonText(fault, code));
+}
+
 } // namespace tone

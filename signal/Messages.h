@@ -33,6 +33,23 @@ QString tooHighMessage(std::int32_t frequency);
 // For an error that carries no text of its own.
 QString unknownError();
 
+// Why the sound output could not start or broke off.
+enum class SoundFault {
+    NoServer,       // nothing answers at the server's address
+    Refused,        // the server refuses us access
+    NoAnswer,       // it did not answer in time
+    ConnectionLost, // the connection broke off
+    Ended,          // the server ended the playback
+    NoOutput,       // the server has no output to play on
+    FormatRefused,  // the server does not take the tone's format
+    NoLibrary,      // the client library could not be loaded
+    Other,          // anything else; `code` is the library's error number
+};
+QString reasonText(SoundFault fault, int code = 0);
+// "Die Tonausgabe kann nicht starten: <reason>" or, once it played,
+// "Die Tonausgabe ist abgebrochen: <reason>"
+QString soundFailure(bool whilePlaying, SoundFault fault, int code = 0);
+
 } // namespace tone
 
 template <> struct std::is_error_code_enum<tone::FileFault> : std::true_type {};

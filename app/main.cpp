@@ -2,10 +2,10 @@
 #include "ui/Style.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
+#include "ui/main/ModelPictures.h"
 #include "ui/main/UnitMain.h"
 
 #include <QApplication>
-#include <QIcon>
 
 using namespace Qt::StringLiterals;
 
@@ -13,10 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::applyApplicationStyle();
     installQtTranslations(app); // without them Qt's own texts stay English, nothing more
-    QIcon icon;
-    for (const int side : {16, 32, 48, 64})
-        icon.addFile(u":/icon-%1.png"_s.arg(side), QSize(side, side));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(programIcon());
 
     TForm1 Form1(QCoreApplication::applicationDirPath());
     TForm2 Form2([&Form1] { return Form1.Wegstrecke; });

@@ -316,7 +316,9 @@ private:
         }
         const QList<std::int16_t>& s = recorder_.samples();
         const qsizetype end = from + kRate;
-        qsizetype i = from;
+        // From a little before the click: the output was off, so silence is there even
+        // where the recording's clock is placed a few milliseconds late.
+        qsizetype i = std::max<qsizetype>(0, from - kRate / 5);
         // Past the old tone: the first run of silence.
         for (qsizetype quiet = 0; i < end && quiet < kGapSamples; ++i)
             quiet = std::abs(int(s[i])) <= kSilence ? quiet + 1 : 0;

@@ -1,23 +1,29 @@
-// Renders the drawn pictures (SVG) into the PNG files the program carries: a decoded
-// PNG costs a fraction of parsing and painting the drawing at every start, and the
-// program then needs neither the SVG library nor its icon plugin at run time.
+// Renders the drawn pictures (SVG) into the raw images the program carries: taking one
+// costs a fraction of parsing and painting the drawing, or of decoding an image file
+// (whose reader loads every image plugin), at every start, and the program needs
+// neither the SVG library nor any image plugin at run time.
+//
+// A raw image: width and height as little-endian 32-bit numbers, then the pixels as
+// premultiplied ARGB32, row after row (the resource compiler compresses it).
 //
 //   mirelda_render_pictures OUTDIR MODEL_WIDTH MODEL_HEIGHT ICON.svg MODEL.svg...
 //
-// writes OUTDIR/icon-<side>.png and OUTDIR/models/<name>.png, <name>@2x.png.
+// writes OUTDIR/icon-<side>.argb and OUTDIR/models/<name>.argb, <name>@2x.argb.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtEndian>
 
 #include <cstdio>
 
 namespace {
 
-bool render(const QString& svg, QSize size, const QString& png) {
+bool render(const QString& svg, QSize size, const QString& raw) {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return false;
@@ -27,7 +33,16 @@ bool render(const QString& svg, QSize size, const QString& png) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
-    return image.save(png, "PNG");
+    QFile out(raw);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray head(8, '\0');
+    qToLittleEndian<quint32>(quint32(size.width()), head.data());
+    qToLittleEndian<quint32>(quint32(size.height()), head.data() + 4);
+    out.write(head);
+    for (int y = 0; y < image.height(); ++y)
+        out.write(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4);
+    return out.flush() && out.error() == QFileDevice::NoError;
 }
 
 } // namespace
@@ -44,13 +59,13 @@ int main(int argc, char** argv) {
     bool ok = QDir().mkpath(out.filePath(QStringLiteral("models")));
     for (const int side : {16, 32, 48, 64})
         ok = ok && render(args.at(4), QSize(side, side),
-                          out.filePath(QStringLiteral("icon-%1.png").arg(side)));
+                          out.filePath(QStringLiteral("icon-%1.argb").arg(side)));
     // Each model at 1x and 2x: sharp on ordinary and on high-density screens.
     for (qsizetype i = 5; i < args.size(); ++i) {
         const QString base =
             out.filePath(QStringLiteral("models/") + QFileInfo(args.at(i)).completeBaseName());
-        ok = ok && render(args.at(i), model, base + QStringLiteral(".png")) &&
-             render(args.at(i), model * 2, base + QStringLiteral("@2x.png"));
+        ok = ok && render(args.at(i), model, base + QStringLiteral(".argb")) &&
+             render(args.at(i), model * 2, base + QStringLiteral("@2x.argb"));
     }
     if (!ok)
         std::fprintf(stderr, "mirelda_render_pictures: a picture could not be rendered\n");

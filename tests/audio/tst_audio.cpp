@@ -11,7 +11,9 @@
 #include "tests/audio/ToneCheck.h"
 #include "tests/support/SoundServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -32,7 +34,6 @@ analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype 
     count = std::clamp<qsizetype>(count, 0, s.size() - from);
     return {s.constData() + from, static_cast<std::size_t>(count)};
 }
-
 
 // A sine as the sound server would deliver an 8-bit tone: offset, quantised.
 QList<std::int16_t> synthetic(double frequency, double seconds, double amp) {
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void releaseIsIdempotent();
     void switchedOnAndOffInQuickSuccession();
     void withoutSoundServer();
+    void serverThatNeverAnswers();
     void serverGoneWhilePlayingAndBack();
 
 private:
@@ -446,6 +448,29 @@ void TstAudio::withoutSoundServer() {
     }
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
+    qputenv("PULSE_SERVER", saved);
+}
+
+// A server that takes the connection and then says nothing: the switch-on is given up
+// after two seconds and reported; the window thread is never held up meanwhile.
+void TstAudio::serverThatNeverAnswers() {
+    QLocalServer mute;
+    QVERIFY(mute.listen(m_dir.filePath("mute")));
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(mute.fullServerName()));
+    WavePlayer player;
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    player.setFileName(toneFile(24));
+    player.setLoop(true);
+    QElapsedTimer clock;
+    clock.start();
+    player.play();
+    // Well short of the two seconds: play() did not sit out the server's silence.
+    QVERIFY2(clock.elapsed() < 1500, "play() waited for the server");
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 6000);
+    QVERIFY(!player.isPlaying());
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains("antwortet nicht"), qPrintable(message));
     qputenv("PULSE_SERVER", saved);
 }
 

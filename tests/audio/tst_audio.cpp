@@ -33,7 +33,6 @@ analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype 
     return {s.constData() + from, static_cast<std::size_t>(count)};
 }
 
-
 // A sine as the sound server would deliver an 8-bit tone: offset, quantised.
 QList<std::int16_t> synthetic(double frequency, double seconds, double amp) {
     QList<std::int16_t> s;

@@ -1,3 +1,4 @@
+#include "tests/support/Pixels.h"
 #include "ui/main/GaugeCanvas.h"
 #include "ui/main/GaugeFace.h"
 #include "ui/main/ModelPictures.h"
@@ -9,10 +10,6 @@
 #include <numbers>
 
 namespace {
-
-bool isRed(QColor c) {
-    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
-}
 
 bool isWhite(QColor c) {
     return c.red() > 220 && c.green() > 220 && c.blue() > 220;

@@ -28,12 +28,16 @@ start=$SECONDS
 for run in $(seq 1 "$runs"); do
     log="$dir/run.log"
     env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
-        ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
+        ASAN_OPTIONS="$asan_options:log_path=$dir/sanitizer" LSAN_OPTIONS="$lsan_options" \
         MIRELDA_DRIVER="$mode" LD_PRELOAD="$driver" \
         timeout -k 5 "$limit" "$dir/mirelda" >"$log" 2>&1
     rc=$?
     if [ $rc -ne 0 ] || ! grep -q "^mirelda_driver: $mode: [0-9]* checks, 0 failed" "$log"; then
         cat "$log"
+        # The sanitizer's report goes to a file of its own: on the offscreen platform it
+        # never reached the program's stderr.
+        grep -h -v -e '^-*$' -e '^Suppressions used:' -e '^ *count *bytes template' \
+            -e '^ *[0-9][0-9]* *[0-9][0-9]* ' "$dir"/sanitizer.* 2>/dev/null
         if [ $rc -eq 124 ]; then
             echo "run $run of $runs: no exit within $limit s" >&2
         elif [ $rc -gt 128 ]; then
@@ -44,5 +48,6 @@ for run in $(seq 1 "$runs"); do
         exit 1
     fi
     [ "$runs" -eq 1 ] && cat "$log"
+    rm -f "$dir"/sanitizer.*
 done
 echo "$runs run(s) of mode $mode passed in $((SECONDS - start)) s"

@@ -60,7 +60,7 @@ void TestLinkLabel::markup_data() {
     QTest::addColumn<QString>("markup");
     QTest::addColumn<QString>("plain");
 
-    const QString br(QChar(QChar::LineSeparator));
+    const QString br{QChar(QChar::LineSeparator)};
     QTest::newRow("CR LF dropped") << "eins\r\nzwei"
                                    << "einszwei";
     QTest::newRow("break only at br") << "eins\r\n<br>\r\nzwei"

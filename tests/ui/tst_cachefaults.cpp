@@ -123,7 +123,7 @@ void TestCacheFaults::presetMeetsFault() {
         QVERIFY(writeFile(tone, noise));
     } else if (fault == u"50 MB of zeros") {
         QFile file(tone);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(50 * 1024 * 1024));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64{50} * 1024 * 1024));
     } else if (fault == u"FIFO") {
         QCOMPARE(::mkfifo(QFile::encodeName(tone).constData(), 0644), 0);
     } else if (fault == u"link to /dev/zero") {

@@ -286,7 +286,7 @@ void TestGauge::modelPictureAtHighPixelRatio() {
                 qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
         }
     }
-    QVERIFY2(difference / (174 * 131 * 3) < 12, qPrintable(QString::number(difference)));
+    QVERIFY2(difference / (qint64{174} * 131 * 3) < 12, qPrintable(QString::number(difference)));
 }
 
 QTEST_MAIN(TestGauge)

@@ -69,12 +69,13 @@ void roundHalfAway(Decimal& d, int keep) {
     d.digits.resize(static_cast<std::size_t>(keep));
     if (!up)
         return;
-    for (auto it = d.digits.rbegin(); it != d.digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
+    for (std::size_t i = d.digits.size(); i-- > 0;) {
+        char& digit = d.digits[i];
+        if (digit != '9') {
+            ++digit;
             return;
         }
-        *it = '0';
+        digit = '0';
     }
     d.digits.insert(d.digits.begin(), '1');
     ++d.pointPos;

@@ -11,14 +11,24 @@ function(mirelda_defaults target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# One Qt Test executable per area, registered with CTest. Widget tests run on the
-# offscreen platform so that they need no display.
+# The environment of every test of ours: widget tests on the offscreen platform, so that they
+# need no display, and LeakSanitizer on, told what the libraries beneath us keep for the
+# process lifetime. A test adds its own settings with mirelda_test_environment().
+set(MIRELDA_TEST_ENVIRONMENT
+    "QT_QPA_PLATFORM=set:offscreen"
+    "ASAN_OPTIONS=path_list_append:detect_leaks=1"
+    "LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+
+function(mirelda_test_environment test)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${ARGN})
+endfunction()
+
+# One Qt Test executable per area, registered with CTest.
 function(mirelda_add_qtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     mirelda_defaults(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    mirelda_test_environment(${name} ${MIRELDA_TEST_ENVIRONMENT})
 endfunction()

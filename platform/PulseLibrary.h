@@ -43,6 +43,8 @@ struct PulseLibrary {
     X(pa_sw_volume_from_linear)                                                                    \
     X(pa_cvolume_set)
 
+// `name` is both an expression and the member's declarator; parentheses would not compile.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define MIRELDA_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
     MIRELDA_PULSE_FUNCTIONS(MIRELDA_PULSE_MEMBER)
 #undef MIRELDA_PULSE_MEMBER

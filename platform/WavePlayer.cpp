@@ -13,7 +13,7 @@ namespace {
 
 // Far above any tone of ours (about 11 KB), and a bound for what a damaged cache
 // could make us read.
-constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+constexpr qint64 kLargestFile = qint64{16} * 1024 * 1024;
 
 std::shared_ptr<const OutputTone> readTone(const QString& path, bool loop) {
     // Only a regular file: a FIFO or device of that name would block or never end.

@@ -32,7 +32,7 @@ Verdict judge(analysis::Samples window, int rate, double frequency, double expec
     if (expectedAmplitude > 0 && std::abs(amp / expectedAmplitude - 1.0) >= AmplitudeTolerance)
         return fail(QString("wrong level (want %1)").arg(expectedAmplitude, 0, 'f', 0));
     // The loop plays the same second again, sample for sample.
-    if (window.size() >= std::size_t(2 * rate)) {
+    if (window.size() >= 2 * std::size_t(rate)) {
         const double limit = amp * 0.02;
         for (std::size_t i = 0; i < std::size_t(rate); ++i) {
             if (std::abs(window[i] - window[i + rate]) > limit)

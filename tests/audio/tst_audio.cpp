@@ -86,7 +86,7 @@ void TstAudio::initTestCase() {
 }
 
 QString TstAudio::toneFile(int frequency) {
-    const QString path = m_dir.filePath(QString::number(frequency) + ".wav");
+    QString path = m_dir.filePath(QString::number(frequency) + ".wav");
     if (!QFile::exists(path)) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(tone::makeToneImage(frequency, 1000, 60)) < 0)
@@ -339,9 +339,9 @@ void TstAudio::frequencyHoldsPerStretch() {
     QStringList measured;
     for (int stretch = 0; stretch < 5 && cleanInARow < 2; ++stretch) {
         const qsizetype from = onset + Rate / 2 + qsizetype(stretch) * 3 * Rate;
-        QVERIFY(rec.waitForSamples(from + 3 * Rate - rec.size()));
+        QVERIFY(rec.waitForSamples(from + qsizetype{3} * Rate - rec.size()));
         const QList<double> crossings =
-            analysis::risingCrossings(slice(rec.samples(), from, 3 * Rate), Rate);
+            analysis::risingCrossings(slice(rec.samples(), from, qsizetype{3} * Rate), Rate);
         const double f = analysis::loopFrequency(crossings, 80);
         measured << QString::number(f, 'f', 6);
         const bool clean = std::abs(f / 80.0 - 1.0) <= 5e-6;

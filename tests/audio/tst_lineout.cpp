@@ -9,7 +9,7 @@
 #include "tests/audio/SinkRecorder.h"
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/audio/ToneCheck.h"
-#include "tests/support/ModalCatcher.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/SoundServer.h"
 #include "ui/main/UnitMain.h"
 
@@ -147,7 +147,7 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
 void TstLineOut::withoutServerSwitchesOffWithOneMessage() {
     const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir->filePath("no-server")));
-    ModalCatcher boxes;
+    ModalWatcher boxes;
     QTest::mouseClick(child<QPushButton>("JvXPButton4"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes().size() == 1, 3000);
     QVERIFY(isOff());
@@ -167,7 +167,7 @@ void TstLineOut::serverGoneWhilePlayingSwitchesOff() {
     PrivatePulse server;
     QString why;
     QVERIFY2(server.start(&why), qPrintable(why));
-    ModalCatcher boxes;
+    ModalWatcher boxes;
     auto* output = child<QCheckBox>("CheckBox1");
     QTest::mouseClick(child<QPushButton>("JvXPButton2"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!child<QTimer>("Timer1")->isActive(), 3000);

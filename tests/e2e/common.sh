@@ -1,5 +1,7 @@
-# Shared by the end-to-end scripts: stopping a process by its pid, and a private X
-# server. Sourced; expects `dir` (a scratch directory) and a `fail` function.
+# shellcheck shell=bash
+# Shared by the end-to-end scripts: stopping a process by its pid, a private X server and
+# the sanitizer settings. Sourced; expects `dir` (a scratch directory), and a `fail`
+# function where the X server is started.
 
 stop() { # pid: TERM, then KILL if it has not left within 5 s
     kill "$1" 2>/dev/null || return 0
@@ -12,6 +14,7 @@ stop() { # pid: TERM, then KILL if it has not left within 5 s
 }
 
 # Starts Xvfb on a display number it picks itself; sets xvfb_pid and display.
+# shellcheck disable=SC2154 # dir comes from the sourcing script
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
@@ -26,5 +29,9 @@ start_xvfb() {
 }
 
 # The sanitizer build checks that its runtime is the first library loaded; the
-# preloaded driver comes before it, which is harmless here.
-asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0"
+# preloaded driver comes before it, which is harmless here. Leaks are reported, except
+# what the libraries beneath us keep for the process lifetime (lsan.supp).
+# shellcheck disable=SC2034 # read by the sourcing script
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:verify_asan_link_order=0"
+# shellcheck disable=SC2034
+lsan_options="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/lsan.supp"

@@ -14,6 +14,8 @@ program=$1 driver=$2 mode=$3 runs=$4 limit=$5
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
 trap 'rm -rf "$dir"' EXIT
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
 cp "$program" "$dir/mirelda" || exit 1
 
 if [ -n "${PULSE_SERVER:-}" ]; then
@@ -22,19 +24,20 @@ else
     echo "no sound server: the program runs without audio"
 fi
 
-# The sanitizer build checks that its runtime is the first library loaded; the
-# preloaded driver comes before it, which is harmless here.
-asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0"
-
 start=$SECONDS
 for run in $(seq 1 "$runs"); do
     log="$dir/run.log"
     env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
-        ASAN_OPTIONS="$asan" MIRELDA_DRIVER="$mode" LD_PRELOAD="$driver" \
+        ASAN_OPTIONS="$asan_options:log_path=$dir/sanitizer" LSAN_OPTIONS="$lsan_options" \
+        MIRELDA_DRIVER="$mode" LD_PRELOAD="$driver" \
         timeout -k 5 "$limit" "$dir/mirelda" >"$log" 2>&1
     rc=$?
     if [ $rc -ne 0 ] || ! grep -q "^mirelda_driver: $mode: [0-9]* checks, 0 failed" "$log"; then
         cat "$log"
+        # The sanitizer's report goes to a file of its own: on the offscreen platform it
+        # never reached the program's stderr.
+        grep -h -v -e '^-*$' -e '^Suppressions used:' -e '^ *count *bytes template' \
+            -e '^ *[0-9][0-9]* *[0-9][0-9]* ' "$dir"/sanitizer.* 2>/dev/null
         if [ $rc -eq 124 ]; then
             echo "run $run of $runs: no exit within $limit s" >&2
         elif [ $rc -gt 128 ]; then
@@ -45,5 +48,6 @@ for run in $(seq 1 "$runs"); do
         exit 1
     fi
     [ "$runs" -eq 1 ] && cat "$log"
+    rm -f "$dir"/sanitizer.*
 done
 echo "$runs run(s) of mode $mode passed in $((SECONDS - start)) s"

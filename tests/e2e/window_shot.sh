@@ -17,6 +17,7 @@ title="Mirelda V1.3"
 dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
 xvfb_pid="" app_pid=""
 
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 cleanup() {
@@ -42,7 +43,7 @@ start_xvfb
 
 # The driver only reports when the window is painted and closes it when asked.
 env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
-    QT_QPA_PLATFORM=xcb ASAN_OPTIONS="$asan_options" \
+    QT_QPA_PLATFORM=xcb ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
     MIRELDA_DRIVER=hold MIRELDA_DRIVER_READY="$dir/ready" MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &
 app_pid=$!
@@ -62,7 +63,7 @@ echo "window $id \"$title\", $size"
 [ "$size" = "809x490" ] || fail "window is $size, expected 809x490"
 
 import -display "$display" -window "$id" "$dir/shot.png" || fail "screenshot failed"
-mkdir -p "$(dirname "$shot")" && cp "$dir/shot.png" "$shot" || fail "cannot keep $shot"
+{ mkdir -p "$(dirname "$shot")" && cp "$dir/shot.png" "$shot"; } || fail "cannot keep $shot"
 echo "screenshot: $shot"
 
 # The client area at full size, drawn in many colours, and the black gauge panel at

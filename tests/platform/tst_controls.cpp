@@ -7,6 +7,7 @@
 #include "platform/MouseLabel.h"
 #include "platform/PageControl.h"
 #include "platform/TimerControl.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -31,34 +31,6 @@ QList<int> intArguments(const QSignalSpy& spy) {
         values << call.at(0).toInt();
     return values;
 }
-
-// Watches for the next modal window while the code under test blocks in exec(), hands it
-// to `inspect` and closes it.
-class ModalWatcher : public QObject {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> inspect)
-        : m_inspect(std::move(inspect)) {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            m_poll.stop();
-            ++m_seen;
-            m_inspect(modal);
-            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::Ok))
-                box->button(QMessageBox::Ok)->click();
-            else
-                modal->close();
-        });
-        m_poll.start(10);
-    }
-    int seen() const { return m_seen; }
-
-private:
-    std::function<void(QWidget*)> m_inspect;
-    QTimer m_poll;
-    int m_seen = 0;
-};
 
 struct BoxSeen {
     QString text;
@@ -441,7 +413,7 @@ void TestControls::guardShowsTheError() {
         throw 42;
     });
 
-    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(int(watcher.seen().size()), 1);
     QCOMPARE(boxParent.data(), &parent);
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, 1);
@@ -459,7 +431,7 @@ void TestControls::guardRunsTheBody() {
     guarded(nullptr, [&] { ++runs; });
     QCOMPARE(runs, 1);
     QTest::qWait(30);
-    QCOMPARE(watcher.seen(), 0);
+    QVERIFY(watcher.seen().isEmpty());
     static_assert(noexcept(guarded(nullptr, [] { throw 1; })));
 }
 

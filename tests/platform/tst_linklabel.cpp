@@ -1,5 +1,6 @@
 // The rich-text link label: its markup, its layout, and clicks on its links.
 #include "platform/LinkLabel.h"
+#include "tests/support/Pixels.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -21,9 +22,6 @@ int countPixels(const QImage& image, const QRect& area, bool (*match)(const QCol
 
 bool isBlue(const QColor& c) {
     return c.blue() > 150 && c.red() < 100 && c.green() < 100;
-}
-bool isRed(const QColor& c) {
-    return c.red() > 150 && c.blue() < 100 && c.green() < 100;
 }
 
 constexpr int kBelow = 30;
@@ -62,7 +60,7 @@ void TestLinkLabel::markup_data() {
     QTest::addColumn<QString>("markup");
     QTest::addColumn<QString>("plain");
 
-    const QString br(QChar(QChar::LineSeparator));
+    const QString br{QChar(QChar::LineSeparator)};
     QTest::newRow("CR LF dropped") << "eins\r\nzwei"
                                    << "einszwei";
     QTest::newRow("break only at br") << "eins\r\n<br>\r\nzwei"

@@ -74,7 +74,7 @@ bool plant(const QString& what, const QString& path, const QString& dir) {
     }
     if (what == u"50 MB of zeros") {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.resize(50 * 1024 * 1024);
+        return file.open(QIODevice::WriteOnly) && file.resize(qint64{50} * 1024 * 1024);
     }
     if (what == u"FIFO")
         return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;

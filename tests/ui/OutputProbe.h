@@ -1,29 +1,25 @@
 #pragma once
 
 // Small probes for the output-control and trip-meter tests: a counter of how often
-// the player read a tone file, a catcher for modal boxes, and helpers that act on
-// the gauge panel as a user does.
+// the player read a tone file, and helpers that act on the gauge panel as a user does.
+// The modal-window watcher, the preset buttons and the colour test are shared with the
+// other suites in tests/support.
 
 #include "platform/GradientSlider.h"
-#include "tests/support/ModalCatcher.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/Pixels.h"
+#include "tests/support/PresetButtons.h"
 #include "ui/main/GaugeCanvas.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
+#include <QFile>
 #include <QHash>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTest>
-#include <QTimer>
+#include <QImage>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <functional>
-#include <utility>
 
 // Counts how often each tone file was opened for reading and closed again: the player
 // reads the whole file on every play and nothing else reads it, so this is the number
@@ -71,33 +67,6 @@ private:
     int m_wd = -1;
     QHash<QString, int> m_closed;
 };
-
-// Runs `action` on the next modal dialog once it is up, then makes sure it is closed
-// even when a check inside `action` failed, so the test never hangs in exec().
-inline void onNextModalDialog(std::function<void(QDialog*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, action = std::move(action)] {
-        // Acting before the dialog's window is active would miss its keyboard focus.
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || !dialog->isActiveWindow()) {
-            if (++*tries > 1000) // ten seconds without a dialog: give up
-                poll->deleteLater();
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        action(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    poll->start();
-}
-
-inline bool isRed(QColor c) {
-    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
-}
 
 // A red pixel at the needle's end for this speed (or right beside it).
 inline bool needleEndsAt(const GaugeCanvas* gauge, int speed) {

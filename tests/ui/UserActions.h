@@ -1,24 +1,19 @@
 #pragma once
 
-// What a user does to the main window, as key and mouse events, plus a watcher for the modal
-// windows those actions open.
+// What a user does to the main window, as key and mouse events. The watcher for the modal
+// windows those actions open is shared with the other suites.
 
 #include "platform/ComboBox.h"
 #include "platform/MaskEdit.h"
 #include "platform/PageControl.h"
+#include "tests/support/ModalWatcher.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 namespace user {
 
@@ -83,64 +78,3 @@ inline bool pickComboItemByMouse(ComboBox* combo, int row) {
 }
 
 } // namespace user
-
-// Watches for modal windows while a test runs. Each one that appears is recorded and handed
-// to `onModal`, which must close it; without a handler it is rejected at once. So a window
-// that was not expected can never block the test in its exec().
-class ModalWatcher : public QObject {
-public:
-    struct Seen {
-        QPointer<QWidget> widget;
-        QString className;
-        QString objectName;
-        QString title;
-        QString text; // message boxes only
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        bool modal = false;
-    };
-
-    explicit ModalWatcher(std::function<void(QWidget*)> onModal = {})
-        : m_onModal(std::move(onModal)) {
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { poll(); });
-        m_poll.start();
-    }
-
-    const QList<Seen>& seen() const { return m_seen; }
-
-    static void close(QWidget* w) {
-        if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-        else
-            w->close();
-    }
-
-private:
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == m_handling)
-            return;
-        Seen s;
-        s.widget = w;
-        s.className = QString::fromLatin1(w->metaObject()->className());
-        s.objectName = w->objectName();
-        s.title = w->windowTitle();
-        s.modal = w->isModal();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            s.text = box->text();
-            s.icon = box->icon();
-        }
-        m_seen.append(s);
-        m_handling = w;
-        if (m_onModal)
-            m_onModal(w);
-        else
-            close(w);
-        m_handling = nullptr;
-    }
-
-    std::function<void(QWidget*)> m_onModal;
-    QTimer m_poll;
-    QList<Seen> m_seen;
-    QPointer<QWidget> m_handling;
-};

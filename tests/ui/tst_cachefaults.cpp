@@ -123,7 +123,7 @@ void TestCacheFaults::presetMeetsFault() {
         QVERIFY(writeFile(tone, noise));
     } else if (fault == u"50 MB of zeros") {
         QFile file(tone);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(50 * 1024 * 1024));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64{50} * 1024 * 1024));
     } else if (fault == u"FIFO") {
         QCOMPARE(::mkfifo(QFile::encodeName(tone).constData(), 0644), 0);
     } else if (fault == u"link to /dev/zero") {
@@ -168,7 +168,7 @@ void TestCacheFaults::presetMeetsFault() {
         QFAIL(qPrintable(u"unknown fault: "_s + fault));
     }
 
-    ModalCatcher catcher;
+    ModalWatcher catcher;
     QTest::mouseClick(w.JvXPButton1, Qt::LeftButton);
     if (asNobody) {
         ::setfsuid(0);
@@ -199,7 +199,7 @@ void TestCacheFaults::presetMeetsFault() {
     // One message, and no delayed restart left to say it again.
     QCOMPARE(int(catcher.boxes().size()), 1);
     QVERIFY(!timer1->isActive());
-    const ModalCatcher::Box& box = catcher.boxes().front();
+    const ModalWatcher::Seen box = catcher.boxes().front();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(tone, reason));
     QVERIFY(!w.CheckBox1->isChecked());

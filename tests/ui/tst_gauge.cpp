@@ -1,3 +1,4 @@
+#include "tests/support/Pixels.h"
 #include "ui/main/GaugeCanvas.h"
 #include "ui/main/GaugeFace.h"
 #include "ui/main/ModelPictures.h"
@@ -9,10 +10,6 @@
 #include <numbers>
 
 namespace {
-
-bool isRed(QColor c) {
-    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
-}
 
 bool isWhite(QColor c) {
     return c.red() > 220 && c.green() > 220 && c.blue() > 220;
@@ -289,7 +286,7 @@ void TestGauge::modelPictureAtHighPixelRatio() {
                 qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
         }
     }
-    QVERIFY2(difference / (174 * 131 * 3) < 12, qPrintable(QString::number(difference)));
+    QVERIFY2(difference / (qint64{174} * 131 * 3) < 12, qPrintable(QString::number(difference)));
 }
 
 QTEST_MAIN(TestGauge)

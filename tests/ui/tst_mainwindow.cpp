@@ -800,7 +800,8 @@ void TestMainWindow::countersStandOnTheFaceWindows() {
     auto* gauge = f.find<GaugeCanvas>("Image2");
     const QImage face = gauge->picture();
     QCOMPARE(face.devicePixelRatio(), 1.0);
-    QRect ink = label->fontMetrics().boundingRect(label->contentsRect(), label->alignment(), text);
+    QRect ink = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                  static_cast<int>(label->alignment()), text);
     ink.translate(label->pos() - gauge->pos());
     QVERIFY(face.rect().contains(ink));
     for (int y = ink.top(); y <= ink.bottom(); ++y) {

@@ -49,14 +49,7 @@ struct Panel : MainWindowFixture {
         return QDir(soundDir()).filePath(QString::number(frequency) + u".wav"_s);
     }
 
-    FlatButton* preset(int speed) const {
-        for (FlatButton* b : form1->findChildren<FlatButton*>()) {
-            if (b->objectName().startsWith(u"JvXPButton"_s) && b->tag() == speed &&
-                b->text() == QString::number(speed))
-                return b;
-        }
-        return nullptr;
-    }
+    FlatButton* preset(int speed) const { return presetButton(*form1, speed); }
 
     void clickPreset(int speed) const { QTest::mouseClick(preset(speed), Qt::LeftButton); }
     void clickSwitch() const { QTest::mouseClick(form1->CheckBox1, Qt::LeftButton); }
@@ -687,23 +680,25 @@ void TestOutput::refusedFrequencySwitchesOff() {
         p.clickSwitch();
         Panel::clickRadio(p.w().RadioButton2);
         QVERIFY(p.isOff());
-    } else {
+    } else if (trigger == u"preset") {
         Panel::clickRadio(p.w().RadioButton2);
+    } else {
+        QFAIL(qPrintable(u"unknown trigger: "_s + trigger));
     }
     const QStringList filesBefore = p.toneFiles();
 
-    ModalCatcher catcher;
+    ModalWatcher catcher;
     if (trigger == u"radio")
         Panel::clickRadio(p.w().RadioButton2);
     else if (trigger == u"switch")
         p.clickSwitch();
     else
-        p.clickPreset(30);
+        p.clickPreset(30); // "preset", the only other one left
     // Each box is answered inside the handler that showed it.
     QVERIFY(p.restartDone());
     QCOMPARE(int(catcher.boxes().size()), boxes);
 
-    for (const ModalCatcher::Box& box : catcher.boxes()) {
+    for (const ModalWatcher::Seen& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.text,
                  u"Sample rate of 11025 is too Low to play a tone of %1Hz"_s.arg(refused));
@@ -742,6 +737,8 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QVERIFY(p.isOff());
     } else if (trigger == u"tyre edit") {
         QVERIFY(p.runAt(kSpeed));
+    } else if (trigger != u"preset" && trigger != u"slider") {
+        QFAIL(qPrintable(u"unknown trigger: "_s + trigger));
     }
     QDir sound(p.soundDir());
     QVERIFY(QFile::remove(p.tonePath(kFrequency)) || !QFileInfo::exists(p.tonePath(kFrequency)));
@@ -751,14 +748,14 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QVERIFY(sound.mkdir(u"%1.wav"_s.arg(kFrequency)));
     const QStringList filesBefore = p.toneFiles();
 
-    ModalCatcher catcher;
+    ModalWatcher catcher;
     if (trigger == u"preset") {
         p.clickPreset(kSpeed);
     } else if (trigger == u"slider") {
         p.clickSpeed(kSpeed);
     } else if (trigger == u"switch") {
         p.clickSwitch();
-    } else {
+    } else { // "tyre edit", the only other one left
         p.w().MaskEdit1->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(p.w().MaskEdit1, Qt::Key_End);
     }
@@ -766,7 +763,7 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     QCOMPARE(int(catcher.boxes().size()), boxes);
     QVERIFY(!p.timer1->isActive()); // nothing pending that could show another
 
-    for (const ModalCatcher::Box& box : catcher.boxes()) {
+    for (const ModalWatcher::Seen& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains(u"%1.wav"_s.arg(kFrequency)), qPrintable(box.text));
     }
@@ -801,7 +798,7 @@ void TestOutput::soundBreakingOffSwitchesOff() {
     QVERIFY(p.isOn());
     QVERIFY(p.loops(80));
 
-    ModalCatcher catcher;
+    ModalWatcher catcher;
     const QString message = u"Die Tonausgabe ist abgebrochen: Kein Tonserver erreichbar."_s;
     p.output->breakOff(message);
     QTRY_COMPARE(int(catcher.boxes().size()), 1);

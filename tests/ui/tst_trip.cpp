@@ -39,14 +39,7 @@ struct Meter : MainWindowFixture {
     TForm1& w() const { return *form1; }
     QString display() const { return form1->Label2->text(); }
 
-    FlatButton* preset(int speed) const {
-        for (FlatButton* b : form1->findChildren<FlatButton*>()) {
-            if (b->objectName().startsWith(u"JvXPButton"_s) && b->tag() == speed &&
-                b->text() == QString::number(speed))
-                return b;
-        }
-        return nullptr;
-    }
+    FlatButton* preset(int speed) const { return presetButton(*form1, speed); }
 
     // Output on at a preset speed, after its delayed restart (run now, not waited for).
     bool runAt(int speed) const {
@@ -57,7 +50,7 @@ struct Meter : MainWindowFixture {
     bool tick() const { return fire(timer2); }
 
     void clickReset() const { QTest::mouseClick(form1->JvXPButton13, Qt::LeftButton); }
-    // Blocks until the dialog is closed; arm onNextModalDialog first.
+    // Blocks until the dialog is closed; set up a ModalWatcher first.
     void clickSet() const { QTest::mouseClick(form1->JvXPButton12, Qt::LeftButton); }
 
     QTimer* timer1;
@@ -195,9 +188,9 @@ void TestTrip::dialogOpensWithDistanceCut() {
     const QString shown = m.display();
 
     bool seen = false;
-    onNextModalDialog([&](QDialog* dialog) {
+    ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget* dialog) {
         seen = true;
-        QCOMPARE(dialog, m.form2.get());
+        QCOMPARE(dialog, static_cast<QWidget*>(m.form2.get()));
         QCOMPARE(dialog->objectName(), u"Form2"_s);
         QCOMPARE(dialog->windowTitle(), u"Eingabe Tageskilometer"_s);
         QCOMPARE(m.form2->Tag, -1);
@@ -247,7 +240,7 @@ void TestTrip::dialogAccepts() {
     m.w().Wegstrecke = distance;
 
     bool seen = false;
-    onNextModalDialog([&](QDialog*) {
+    ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget*) {
         seen = true;
         if (!kilometres.isNull())
             retype(m.form2->SpinEdit1, kilometres);
@@ -277,24 +270,26 @@ void TestTrip::dialogCancelKeepsDistance() {
     Meter m;
     m.w().Wegstrecke = 45.3;
 
-    onNextModalDialog([&](QDialog* dialog) {
-        retype(m.form2->SpinEdit1, u"500"_s);
-        QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Tab);
-        retype(m.form2->SpinEdit2, u"7"_s);
-        if (closeButton)
-            dialog->close();
-        else
-            QTest::mouseClick(m.form2->JvXPButton1, Qt::LeftButton);
-        QVERIFY(!dialog->isVisible());
-    });
-    m.clickSet();
+    {
+        ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget* dialog) {
+            retype(m.form2->SpinEdit1, u"500"_s);
+            QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Tab);
+            retype(m.form2->SpinEdit2, u"7"_s);
+            if (closeButton)
+                dialog->close();
+            else
+                QTest::mouseClick(m.form2->JvXPButton1, Qt::LeftButton);
+            QVERIFY(!dialog->isVisible());
+        });
+        m.clickSet();
+    }
     QCOMPARE(m.form2->Tag, -1);
     QCOMPARE(m.w().Wegstrecke, 45.3);
     QCOMPARE(m.display(), u"123,9"_s);
 
     // Opened again, it shows the distance, not what was typed and thrown away.
     bool seen = false;
-    onNextModalDialog([&](QDialog*) {
+    ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget*) {
         seen = true;
         QCOMPARE(m.form2->Tag, -1);
         QCOMPARE(m.form2->SpinEdit1->text(), u"45"_s);
@@ -318,7 +313,7 @@ void TestTrip::meterCountsBehindOpenDialog() {
     m.w().Wegstrecke = 10.0;
 
     double counted = 0;
-    onNextModalDialog([&](QDialog*) {
+    ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget*) {
         // The one test here that lets the window's own timer run: at least two ticks of
         // 1/30 km come while the dialog's event loop stands.
         QTRY_VERIFY_WITH_TIMEOUT(m.w().Wegstrecke > 10.0 + 1.5 / 30, 4 * kSettle);

@@ -550,8 +550,8 @@ void TForm1::showToneFailure(std::int32_t frequency, const tone::ToneOutcome& ou
     if (outcome.status == tone::ToneOutcome::Status::TooHigh)
         QMessageBox::warning(this, QString(), tone::tooHighMessage(frequency));
     else
-        showErrorBox(
-            this, tone::toneFileFailure(tone::toneFilePath(m_programDir, frequency), outcome.error));
+        showErrorBox(this, tone::toneFileFailure(tone::toneFilePath(m_programDir, frequency),
+                                                 outcome.error));
 }
 
 void TForm1::stopOutput() {

@@ -77,6 +77,9 @@ private Q_SLOTS:
 
 private:
     QString toneFile(int frequency);
+    // Starts the recorder and the player looping the tone; the index where it was first
+    // heard, or -1.
+    qsizetype startLooping(SinkRecorder& rec, WavePlayer& player, int frequency);
 
     QTemporaryDir m_dir;
 };
@@ -93,6 +96,17 @@ QString TstAudio::toneFile(int frequency) {
             return {};
     }
     return path;
+}
+
+qsizetype TstAudio::startLooping(SinkRecorder& rec, WavePlayer& player, int frequency) {
+    if (!rec.start()) {
+        qWarning().noquote() << rec.error();
+        return -1;
+    }
+    player.setFileName(toneFile(frequency));
+    player.setLoop(true);
+    player.play();
+    return rec.waitForSound(rec.size(), 1000);
 }
 
 // The measuring instrument itself, on signals with a known answer.
@@ -260,12 +274,8 @@ void TstAudio::switchJoinsWithoutGapOrStep() {
     QFETCH(bool, stopFirst);
 
     SinkRecorder rec;
-    QVERIFY2(rec.start(), qPrintable(rec.error()));
     WavePlayer player;
-    player.setFileName(toneFile(from));
-    player.setLoop(true);
-    player.play();
-    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    const qsizetype onset = startLooping(rec, player, from);
     QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
     QVERIFY(rec.waitForSamples(onset + Rate * 6 / 10 - rec.size()));
 
@@ -305,12 +315,8 @@ void TstAudio::switchJoinsWithoutGapOrStep() {
 void TstAudio::busyWindowThreadLeavesNoGap() {
     REQUIRE_SOUND_SERVER();
     SinkRecorder rec;
-    QVERIFY2(rec.start(), qPrintable(rec.error()));
     WavePlayer player;
-    player.setFileName(toneFile(80));
-    player.setLoop(true);
-    player.play();
-    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    const qsizetype onset = startLooping(rec, player, 80);
     QVERIFY(onset >= 0);
     QVERIFY(rec.waitForSamples(onset + Rate / 2 - rec.size()));
     const qsizetype busyFrom = rec.indexAt(rec.now());
@@ -328,12 +334,8 @@ void TstAudio::busyWindowThreadLeavesNoGap() {
 void TstAudio::frequencyHoldsPerStretch() {
     REQUIRE_SOUND_SERVER();
     SinkRecorder rec;
-    QVERIFY2(rec.start(), qPrintable(rec.error()));
     WavePlayer player;
-    player.setFileName(toneFile(80));
-    player.setLoop(true);
-    player.play();
-    const qsizetype onset = rec.waitForSound(rec.size(), 1000);
+    const qsizetype onset = startLooping(rec, player, 80);
     QVERIFY(onset >= 0);
     int cleanInARow = 0;
     QStringList measured;

@@ -5,6 +5,7 @@
 #include "signal/Messages.h"
 #include "signal/ToneCache.h"
 #include "signal/ToneSynth.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,21 +28,6 @@ namespace {
 constexpr int kFrequency = 24;
 constexpr int kDuration = 1000;
 constexpr std::uint8_t kAmplitude = 60;
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Puts what the case names at `path` (beside it, `dir` may hold what a link points to).
 bool plant(const QString& what, const QString& path, const QString& dir) {

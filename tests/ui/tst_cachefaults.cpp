@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "OutputProbe.h"
+#include "tests/support/Files.h"
 
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
@@ -35,21 +36,6 @@ namespace {
 constexpr int kSpeed = 30;
 constexpr int kFrequency = 24;
 constexpr uid_t kNobody = 65534;
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 bool run(const QByteArray& command) {
     return std::system(command.constData()) == 0;

@@ -267,6 +267,9 @@ void TstAudio::switchJoinsWithoutGapOrStep_data() {
     QTest::newRow("56 Hz again from its start") << 56 << 56 << false;
 }
 
+// A server now and then drops a few milliseconds of its own, whoever plays (its own
+// client too, see tools/bench); a fault of ours shows at every switch. So a switch that is
+// not clean is tried again, twice at most, and reported.
 void TstAudio::switchJoinsWithoutGapOrStep() {
     REQUIRE_SOUND_SERVER();
     QFETCH(int, from);
@@ -277,41 +280,50 @@ void TstAudio::switchJoinsWithoutGapOrStep() {
     WavePlayer player;
     const qsizetype onset = startLooping(rec, player, from);
     QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
-    QVERIFY(rec.waitForSamples(onset + Rate * 6 / 10 - rec.size()));
+    QString detail;
+    bool clean = false;
+    for (int attempt = 0; attempt < 3 && !clean; ++attempt) {
+        if (attempt > 0) {
+            qWarning().noquote() << "switch not clean, trying again:" << detail;
+            player.setFileName(toneFile(from));
+            player.play();
+        }
+        QVERIFY(rec.waitForSamples(Rate * 6 / 10));
+        const qint64 switchedAt = rec.now();
+        if (stopFirst)
+            player.stop();
+        player.setFileName(toneFile(to));
+        player.play();
+        const qsizetype at = rec.indexAt(switchedAt);
+        QVERIFY(rec.waitForSamples(at + Rate - rec.size()));
 
-    const qint64 switchedAt = rec.now();
-    if (stopFirst)
-        player.stop();
-    player.setFileName(toneFile(to));
-    player.play();
-    const qsizetype at = rec.indexAt(switchedAt);
-    QVERIFY(rec.waitForSamples(at + Rate - rec.size()));
-
-    const analysis::Samples seam = slice(rec.samples(), at - Rate / 4, Rate);
-    const double quiet = analysis::longestQuietRun(seam, Rate, 0.05);
-    QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
-    // No jump: no step between two samples beyond the faster tone's own steepest one.
-    const double steady =
-        std::max(analysis::largestStep(slice(rec.samples(), at - Rate / 2, Rate / 4)),
-                 analysis::largestStep(slice(rec.samples(), at + Rate / 2, Rate / 2)));
-    const double step = analysis::largestStep(seam);
-    QVERIFY2(step <= steady * 1.2 + 64,
-             qPrintable(QString("step of %1 at the seam, %2 in the tones").arg(step).arg(steady)));
-    if (from != to) {
-        const QList<double> crossings =
-            analysis::risingCrossings(slice(rec.samples(), at, Rate), Rate);
-        const double start = analysis::runStart(crossings, to);
-        qInfo("new tone after %.1f ms, longest quiet run %.2f ms, step %.0f (tones %.0f)",
-              start * 1000, quiet * 1000, step, steady);
+        const analysis::Samples seam = slice(rec.samples(), at - Rate / 4, Rate);
+        const double quiet = analysis::longestQuietRun(seam, Rate, 0.05);
+        // No jump: no step between two samples beyond the faster tone's own steepest one.
+        const double steady =
+            std::max(analysis::largestStep(slice(rec.samples(), at - Rate / 2, Rate / 4)),
+                     analysis::largestStep(slice(rec.samples(), at + Rate / 2, Rate / 2)));
+        const double step = analysis::largestStep(seam);
         // The switch latency is the benchmark's to measure; here it only has to come soon.
-        QVERIFY2(
-            start >= 0 && start <= 0.3,
-            qPrintable(QString("%1 Hz from %2 ms after the switch").arg(to).arg(start * 1000)));
+        const double start =
+            from == to ? 0.0
+                       : analysis::runStart(
+                             analysis::risingCrossings(slice(rec.samples(), at, Rate), Rate), to);
+        detail = QString("%1 Hz after %2 ms, longest quiet run %3 ms, step %4 (tones %5)")
+                     .arg(to)
+                     .arg(start * 1000, 0, 'f', 1)
+                     .arg(quiet * 1000, 0, 'f', 2)
+                     .arg(step)
+                     .arg(steady);
+        clean = quiet <= 0.002 && step <= steady * 1.2 + 64 && start >= 0 && start <= 0.3;
     }
+    qInfo().noquote() << detail;
+    QVERIFY2(clean, qPrintable(detail));
 }
 
 // The tone is fed from the audio library's thread: a window thread that is busy for
-// 200 ms (a slow paint, a disk sync) leaves no gap.
+// 200 ms (a slow paint, a disk sync) leaves no gap. Tried three times at most, for the
+// server's own rare dropouts (see above).
 void TstAudio::busyWindowThreadLeavesNoGap() {
     REQUIRE_SOUND_SERVER();
     SinkRecorder rec;
@@ -319,11 +331,15 @@ void TstAudio::busyWindowThreadLeavesNoGap() {
     const qsizetype onset = startLooping(rec, player, 80);
     QVERIFY(onset >= 0);
     QVERIFY(rec.waitForSamples(onset + Rate / 2 - rec.size()));
-    const qsizetype busyFrom = rec.indexAt(rec.now());
-    QThread::msleep(200);
-    QVERIFY(rec.waitForSamples(busyFrom + Rate - rec.size()));
-    const double quiet =
-        analysis::longestQuietRun(slice(rec.samples(), busyFrom, Rate), Rate, 0.05);
+    double quiet = 1.0;
+    for (int attempt = 0; attempt < 3 && quiet > 0.002; ++attempt) {
+        if (attempt > 0)
+            qWarning("quiet for %.2f ms, trying again", quiet * 1000);
+        const qsizetype busyFrom = rec.indexAt(rec.now());
+        QThread::msleep(200);
+        QVERIFY(rec.waitForSamples(busyFrom + Rate - rec.size()));
+        quiet = analysis::longestQuietRun(slice(rec.samples(), busyFrom, Rate), Rate, 0.05);
+    }
     QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
 }
 

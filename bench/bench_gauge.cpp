@@ -10,7 +10,7 @@ namespace {
 
 // One needle move while the slider is dragged: face copy, hub and needle.
 void BM_drawNeedle(benchmark::State& state) {
-    const QImage face = paintGaugeFace(state.range(0));
+    const QImage face = paintGaugeFace(double(state.range(0)));
     GaugeCanvas canvas;
     int speed = 0;
     for (auto _ : state) {
@@ -24,7 +24,7 @@ BENCHMARK(BM_drawNeedle)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 // Drawn once at start-up.
 void BM_paintGaugeFace(benchmark::State& state) {
     for (auto _ : state) {
-        QImage face = paintGaugeFace(state.range(0));
+        QImage face = paintGaugeFace(double(state.range(0)));
         benchmark::DoNotOptimize(face.constBits());
     }
 }

@@ -56,7 +56,7 @@ void TestToneSeam::periodsOfOtherData_data() {
     QTest::newRow("stereo, left channel")
         << QByteArray("\x10\x00\xf0\xff\x10\x00\xf0\xff", 8) << 2 << 8 << 2;
     QByteArray s16;
-    for (const std::int16_t v : {-1000, 1000, -1000, 1000, -1000, 1000}) {
+    for (const int v : {-1000, 1000, -1000, 1000, -1000, 1000}) {
         s16.append(char(v & 0xff));
         s16.append(char((v >> 8) & 0xff));
     }

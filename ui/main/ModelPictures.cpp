@@ -18,8 +18,8 @@ QImage rawImage(const QString& resource) {
     const auto height = int(qFromLittleEndian<quint32>(data.constData() + 4));
     if (width <= 0 || height <= 0 || data.size() != 8 + qsizetype(width) * height * 4)
         return {};
-    return QImage(reinterpret_cast<const uchar*>(data.constData()) + 8, width, height, width * 4,
-                  QImage::Format_ARGB32_Premultiplied)
+    return QImage(reinterpret_cast<const uchar*>(data.constData()) + 8, width, height,
+                  qsizetype(width) * 4, QImage::Format_ARGB32_Premultiplied)
         .copy();
 }
 

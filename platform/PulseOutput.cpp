@@ -187,10 +187,10 @@ void PulseOutput::openContext() {
 
 void PulseOutput::openStream() {
     const tone::PcmWave& wave = m_tone->wave;
-    const pa_sample_spec spec{sampleFormat(wave.bitsPerSample),
-                              static_cast<std::uint32_t>(wave.sampleRate),
-                              static_cast<std::uint8_t>(wave.channels)};
-    m_stream = m_pa->pa_stream_new(m_context, "Tachosignal", &spec, nullptr);
+    const pa_sample_spec layout{sampleFormat(wave.bitsPerSample),
+                                static_cast<std::uint32_t>(wave.sampleRate),
+                                static_cast<std::uint8_t>(wave.channels)};
+    m_stream = m_pa->pa_stream_new(m_context, "Tachosignal", &layout, nullptr);
     if (!m_stream) {
         fail(m_pa->pa_context_errno(m_context));
         return;

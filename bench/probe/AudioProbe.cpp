@@ -279,17 +279,27 @@ private:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    // Clicks a preset while a tone plays and returns the milliseconds until the new
-    // frequency passed the monitor: the first of three periods in a row of its length.
-    // Reports the longest silence around the switch as well.
-    std::optional<double> changed(const QString& button, int expectedHz) {
-        const qint64 t = probe::monotonicNs();
+    // Clicks the button (stamped at t) and waits for a second of recording after it; the
+    // index of the first sample after the click.
+    std::optional<qsizetype> clickAndRecord(const QString& button, qint64 t) {
         click(button);
         const qsizetype from = recorder_.indexAfter(t);
         if (!recorder_.waitFor(from + kRate)) {
             reportError(u"recording stalled"_s);
             return std::nullopt;
         }
+        return from;
+    }
+
+    // Clicks a preset while a tone plays and returns the milliseconds until the new
+    // frequency passed the monitor: the first of three periods in a row of its length.
+    // Reports the longest silence around the switch as well.
+    std::optional<double> changed(const QString& button, int expectedHz) {
+        const qint64 t = probe::monotonicNs();
+        const std::optional<qsizetype> clicked = clickAndRecord(button, t);
+        if (!clicked)
+            return std::nullopt;
+        const qsizetype from = *clicked;
         const QList<std::int16_t>& s = recorder_.samples();
         report("change_gap_ms", longestSilenceMs(s, from - kRate / 10, from + kRate));
         // Before the slider's own restart of the output half a second after a preset.
@@ -308,12 +318,10 @@ private:
     // expected frequency (0: any).
     std::optional<double> heard(const QString& button, int expectedHz) {
         const qint64 t = probe::monotonicNs();
-        click(button);
-        const qsizetype from = recorder_.indexAfter(t);
-        if (!recorder_.waitFor(from + kRate)) {
-            reportError(u"recording stalled"_s);
+        const std::optional<qsizetype> clicked = clickAndRecord(button, t);
+        if (!clicked)
             return std::nullopt;
-        }
+        const qsizetype from = *clicked;
         const QList<std::int16_t>& s = recorder_.samples();
         const qsizetype end = from + kRate;
         // From a little before the click: the output was off, so silence is there even

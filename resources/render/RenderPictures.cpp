@@ -8,7 +8,10 @@
 //
 //   mirelda_render_pictures OUTDIR MODEL_WIDTH MODEL_HEIGHT ICON.svg MODEL.svg...
 //
-// writes OUTDIR/icon-<side>.argb and OUTDIR/models/<name>.argb, <name>@2x.argb.
+// writes OUTDIR/icon-<side>.argb, OUTDIR/models/<name>.argb and <name>@2x.argb, and the
+// gauge face as OUTDIR/face.argb and face@2x.argb.
+
+#include "ui/main/GaugeFace.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,19 @@
 
 namespace {
 
+bool writeRaw(const QImage& image, const QString& raw) {
+    QFile out(raw);
+    if (image.isNull() || !out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray head(8, '\0');
+    qToLittleEndian<quint32>(quint32(image.width()), head.data());
+    qToLittleEndian<quint32>(quint32(image.height()), head.data() + 4);
+    out.write(head);
+    for (int y = 0; y < image.height(); ++y)
+        out.write(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4);
+    return out.flush() && out.error() == QFileDevice::NoError;
+}
+
 bool render(const QString& svg, QSize size, const QString& raw) {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
@@ -33,16 +49,7 @@ bool render(const QString& svg, QSize size, const QString& raw) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
-    QFile out(raw);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray head(8, '\0');
-    qToLittleEndian<quint32>(quint32(size.width()), head.data());
-    qToLittleEndian<quint32>(quint32(size.height()), head.data() + 4);
-    out.write(head);
-    for (int y = 0; y < image.height(); ++y)
-        out.write(reinterpret_cast<const char*>(image.constScanLine(y)), qint64(image.width()) * 4);
-    return out.flush() && out.error() == QFileDevice::NoError;
+    return writeRaw(image, raw);
 }
 
 } // namespace
@@ -67,6 +74,9 @@ int main(int argc, char** argv) {
         ok = ok && render(args.at(i), model, base + QStringLiteral(".argb")) &&
              render(args.at(i), model * 2, base + QStringLiteral("@2x.argb"));
     }
+    // The gauge face, painted by the program's own code, at 1x and 2x.
+    ok = ok && writeRaw(paintGaugeFace(1.0), out.filePath(QStringLiteral("face.argb"))) &&
+         writeRaw(paintGaugeFace(2.0), out.filePath(QStringLiteral("face@2x.argb")));
     if (!ok)
         std::fprintf(stderr, "mirelda_render_pictures: a picture could not be rendered\n");
     return ok ? 0 : 1;

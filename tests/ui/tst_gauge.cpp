@@ -69,6 +69,8 @@ private Q_SLOTS:
     void faceContent();
     void faceAtHighPixelRatio();
 
+    void compiledFaceIsThePaintedOne_data();
+    void compiledFaceIsThePaintedOne();
     void modelPicturesAreDistinct();
     void modelPictureOutsideTableIsNull_data();
     void modelPictureOutsideTableIsNull();
@@ -240,6 +242,24 @@ void TestGauge::faceAtHighPixelRatio() {
     QCOMPARE(face.devicePixelRatio(), 2.0);
     QCOMPARE(face.pixelColor(0, 499), QColor(Qt::black));
     QVERIFY(isWhite(face.pixelColor(onScale(71, 118) * 2)));
+}
+
+void TestGauge::compiledFaceIsThePaintedOne_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("2x") << 2.0;
+    QTest::newRow("1.5x, painted at start") << 1.5;
+}
+
+// The face the window takes at start was painted at build time by the same code: it is
+// the face this build paints, pixel for pixel.
+void TestGauge::compiledFaceIsThePaintedOne() {
+    QFETCH(double, ratio);
+    const QImage compiled = gaugeFace(ratio);
+    const QImage painted = paintGaugeFace(ratio);
+    QCOMPARE(compiled.devicePixelRatio(), ratio);
+    QCOMPARE(compiled.format(), painted.format());
+    QVERIFY(compiled == painted);
 }
 
 void TestGauge::modelPicturesAreDistinct() {

@@ -1,6 +1,7 @@
 #include "ui/main/GaugeFace.h"
 
 #include "ui/Style.h"
+#include "ui/main/CompiledImage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -165,4 +166,17 @@ QImage paintGaugeFace(qreal devicePixelRatio) {
     drawHub(painter);
     drawFuelGauges(painter);
     return face;
+}
+
+QImage gaugeFace(qreal devicePixelRatio) {
+    if (devicePixelRatio == 1.0 || devicePixelRatio == 2.0) {
+        QImage face = compiledImage(devicePixelRatio == 1.0 ? QStringLiteral(":/face.argb")
+                                                            : QStringLiteral(":/face@2x.argb"),
+                                    QImage::Format_RGB32);
+        if (!face.isNull()) {
+            face.setDevicePixelRatio(devicePixelRatio);
+            return face;
+        }
+    }
+    return paintGaugeFace(devicePixelRatio);
 }

@@ -20,3 +20,8 @@ int needleAngle(int speed);
 // background, ticks and numbers at the needle angles, the two counter windows,
 // hub and fuel gauges. 250 x 250 logical pixels at the given device pixel ratio.
 QImage paintGaugeFace(qreal devicePixelRatio);
+
+// The same face, as the program takes it at start: for the ratios 1 and 2 the one painted
+// at build time and compiled in (it needs no painting and no font of its own), otherwise
+// painted now.
+QImage gaugeFace(qreal devicePixelRatio);

@@ -414,7 +414,7 @@ void TForm1::FormShow() {
     ensureCacheDirectory();
     Wegstrecke = 123.9;
     SET_WEGSTRECKE(Wegstrecke);
-    Tacho_Bild->setPicture(paintGaugeFace(devicePixelRatioF()));
+    Tacho_Bild->setPicture(gaugeFace(devicePixelRatioF()));
     SET_NEEDLE(0);
     // Qt paints every widget through a back buffer already; the gauge panel needs nothing more.
     if (const QScreen* s = screen())

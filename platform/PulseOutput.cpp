@@ -130,12 +130,25 @@ void PulseOutput::setVolume(double linear) {
 void PulseOutput::applyVolume() {
     if (!m_ready)
         return;
-    pa_cvolume volume;
-    m_pa->pa_cvolume_set(&volume, static_cast<unsigned>(m_tone->wave.channels),
-                         m_pa->pa_sw_volume_from_linear(m_volume));
+    const pa_cvolume volume = streamVolume();
     if (pa_operation* op = m_pa->pa_context_set_sink_input_volume(
             m_context, m_pa->pa_stream_get_index(m_stream), &volume, nullptr, nullptr))
         m_pa->pa_operation_unref(op);
+}
+
+pa_cvolume PulseOutput::streamVolume() const {
+    pa_cvolume volume;
+    m_pa->pa_cvolume_set(&volume, static_cast<unsigned>(m_tone->wave.channels),
+                         m_pa->pa_sw_volume_from_linear(m_volume));
+    return volume;
+}
+
+void PulseOutput::cancelTimeout() {
+    if (!m_timeout)
+        return;
+    pa_mainloop_api* api = m_pa->pa_threaded_mainloop_get_api(m_loop);
+    api->time_free(m_timeout);
+    m_timeout = nullptr;
 }
 
 void PulseOutput::stop() {
@@ -209,9 +222,7 @@ void PulseOutput::openStream() {
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = bytesOf(wave, kRequestMs);
     attr.fragsize = std::uint32_t(-1);
-    pa_cvolume volume;
-    m_pa->pa_cvolume_set(&volume, static_cast<unsigned>(wave.channels),
-                         m_pa->pa_sw_volume_from_linear(m_volume));
+    const pa_cvolume volume = streamVolume();
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (m_pa->pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0)
@@ -219,11 +230,7 @@ void PulseOutput::openStream() {
 }
 
 void PulseOutput::closeConnection() {
-    if (m_timeout) {
-        pa_mainloop_api* api = m_pa->pa_threaded_mainloop_get_api(m_loop);
-        api->time_free(m_timeout);
-        m_timeout = nullptr;
-    }
+    cancelTimeout();
     dropStream();
     if (m_context) {
         m_pa->pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -367,11 +374,7 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
         // The volume given at connect is not taken by every server (a session manager
         // may restore an old one): set it on the running stream as well.
         out->applyVolume();
-        if (out->m_timeout) {
-            pa_mainloop_api* api = out->m_pa->pa_threaded_mainloop_get_api(out->m_loop);
-            api->time_free(out->m_timeout);
-            out->m_timeout = nullptr;
-        }
+        out->cancelTimeout();
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct PulseLibrary;
+struct pa_cvolume;
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
@@ -33,6 +34,8 @@ private:
     void closeConnection();
     void dropStream();
     void applyVolume();
+    void cancelTimeout();
+    pa_cvolume streamVolume() const;
     void handOver(std::shared_ptr<const OutputTone> tone);
     void write(std::int64_t frames, bool seekToEnd);
     void fail(int error);

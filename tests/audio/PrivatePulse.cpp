@@ -25,21 +25,15 @@ int run(const QString& program, const QStringList& args, const QStringList& env)
 } // namespace
 
 PrivatePulse::PrivatePulse()
-    : m_savedServer(qgetenv("PULSE_SERVER"))
-    , m_hadServer(qEnvironmentVariableIsSet("PULSE_SERVER")) {
+    : m_address(m_dir.filePath("native")) {
     QDir(m_dir.path()).mkpath("run");
     QFile::setPermissions(m_dir.filePath("run"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath("native")));
 }
 
 PrivatePulse::~PrivatePulse() {
     if (const qint64 p = pid(); p > 0)
         ::kill(pid_t(p), SIGKILL);
-    if (m_hadServer)
-        qputenv("PULSE_SERVER", m_savedServer);
-    else
-        qunsetenv("PULSE_SERVER");
 }
 
 QStringList PrivatePulse::environment() const {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "tests/support/SoundServer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 // A PulseAudio server of the test's own in a temporary directory, with a null sink,
 // which the test may stop (`pactl exit`) and start again while the process runs.
-// While it lives, PULSE_SERVER of this process names it; the old value comes back after.
+// While it lives, PULSE_SERVER of this process names it; the old value comes back after
+// (m_dir is declared first, so its path exists when the address is set).
 class PrivatePulse {
 public:
     PrivatePulse();
@@ -24,6 +27,5 @@ private:
     qint64 pid() const;
 
     QTemporaryDir m_dir;
-    QByteArray m_savedServer;
-    bool m_hadServer = false;
+    ServerAddress m_address;
 };

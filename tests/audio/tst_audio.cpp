@@ -444,8 +444,7 @@ void TstAudio::switchedOnAndOffInQuickSuccession() {
 // No server at the address: the player says so once, in German, and plays nothing;
 // the volume is kept for a later stream.
 void TstAudio::withoutSoundServer() {
-    const QByteArray saved = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir.filePath("no-server")));
+    const ServerAddress nowhere(m_dir.filePath("no-server"));
     WavePlayer player;
     SoundControl control(&player);
     control.setWaveVolume(128);
@@ -466,7 +465,6 @@ void TstAudio::withoutSoundServer() {
     }
     QTest::qWait(200);
     QCOMPARE(failed.count(), 1);
-    qputenv("PULSE_SERVER", saved);
 }
 
 // A server that takes the connection and then says nothing: the switch-on is given up
@@ -474,8 +472,7 @@ void TstAudio::withoutSoundServer() {
 void TstAudio::serverThatNeverAnswers() {
     QLocalServer mute;
     QVERIFY(mute.listen(m_dir.filePath("mute")));
-    const QByteArray saved = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(mute.fullServerName()));
+    const ServerAddress silent(mute.fullServerName());
     WavePlayer player;
     QSignalSpy failed(&player, &WavePlayer::failed);
     player.setFileName(toneFile(24));
@@ -489,7 +486,6 @@ void TstAudio::serverThatNeverAnswers() {
     QVERIFY(!player.isPlaying());
     const QString message = failed.first().first().toString();
     QVERIFY2(message.contains("antwortet nicht"), qPrintable(message));
-    qputenv("PULSE_SERVER", saved);
 }
 
 // The server goes away while a tone plays: the player reports it once; a server that

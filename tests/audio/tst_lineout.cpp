@@ -153,8 +153,7 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
 
 // No sound server at all: the switch does not stay on over silence; the user is told once.
 void TstLineOut::withoutServerSwitchesOffWithOneMessage() {
-    const QByteArray saved = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_dir->filePath("no-server")));
+    const ServerAddress nowhere(m_dir->filePath("no-server"));
     ModalWatcher boxes;
     QTest::mouseClick(child<QPushButton>("JvXPButton4"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(boxes.boxes().size() == 1, 3000);
@@ -164,7 +163,6 @@ void TstLineOut::withoutServerSwitchesOffWithOneMessage() {
              qPrintable(boxes.boxes().first().text));
     // The slider moved with the preset; its delayed restart is cancelled, not a second box.
     QVERIFY(!child<QTimer>("Timer1")->isActive());
-    qputenv("PULSE_SERVER", saved);
 }
 
 // The server goes away while the tone plays: the output goes off with one message; once a

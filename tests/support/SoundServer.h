@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
@@ -23,3 +25,26 @@ inline QString soundServerMissing() {
             QSKIP(qPrintable(reason));                                                             \
         }                                                                                          \
     } while (false)
+
+// Points PULSE_SERVER of this process at another address while it lives, and back
+// afterwards, also when a check fails half-way: the next test finds the server again.
+class ServerAddress {
+public:
+    explicit ServerAddress(const QString& socketPath)
+        : m_saved(qgetenv("PULSE_SERVER"))
+        , m_wasSet(qEnvironmentVariableIsSet("PULSE_SERVER")) {
+        qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socketPath));
+    }
+    ~ServerAddress() {
+        if (m_wasSet)
+            qputenv("PULSE_SERVER", m_saved);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+    ServerAddress(const ServerAddress&) = delete;
+    ServerAddress& operator=(const ServerAddress&) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_wasSet;
+};

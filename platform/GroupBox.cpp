@@ -5,6 +5,14 @@
 namespace {
 constexpr int kCaptionLeft = 8;
 constexpr int kCaptionPadding = 2;
+
+// The one-pixel border of `pixels`, filled: a pen-drawn rectangle takes the stroker's path.
+void outline(QPainter& painter, const QRect& pixels, const QColor& color) {
+    painter.fillRect(pixels.left(), pixels.top(), pixels.width(), 1, color);
+    painter.fillRect(pixels.left(), pixels.bottom(), pixels.width(), 1, color);
+    painter.fillRect(pixels.left(), pixels.top(), 1, pixels.height(), color);
+    painter.fillRect(pixels.right(), pixels.top(), 1, pixels.height(), color);
+}
 } // namespace
 
 GroupBox::GroupBox(const QString& title, QWidget* parent)
@@ -17,10 +25,8 @@ void GroupBox::paintEvent(QPaintEvent*) {
     const QRect frame = rect().adjusted(0, frameTop, -1, -1);
 
     // Etched: a dark line with a light one beside it.
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    outline(painter, frame, palette().color(QPalette::Dark));
+    outline(painter, frame.translated(1, 1), palette().color(QPalette::Light));
 
     if (title().isEmpty())
         return;

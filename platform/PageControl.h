@@ -13,4 +13,7 @@ public:
 
 Q_SIGNALS:
     void userChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -631,15 +631,30 @@ void TForm1::JvXPButton13Click() {
     SET_WEGSTRECKE(0);
 }
 
+TForm2& TForm1::tripDialog() {
+    if (!Form2) {
+        m_ownForm2 = std::make_unique<TForm2>([this] { return Wegstrecke; });
+        Form2 = m_ownForm2.get();
+    }
+    return *Form2;
+}
+
+TForm3& TForm1::instructions() {
+    if (!Form3) {
+        m_ownForm3 = std::make_unique<TForm3>();
+        Form3 = m_ownForm3.get();
+    }
+    return *Form3;
+}
+
 void TForm1::JvXPButton12Click() {
-    if (!Form2)
-        return;
-    Form2->exec();
-    if (Form2->Tag != 1)
+    TForm2& dialog = tripDialog();
+    dialog.exec();
+    if (dialog.Tag != 1)
         return;
     try {
-        Wegstrecke = Form2->SpinEdit1->readValue();
-        if (const int tenths = Form2->SpinEdit2->readValue(); tenths > 0)
+        Wegstrecke = dialog.SpinEdit1->readValue();
+        if (const int tenths = dialog.SpinEdit2->readValue(); tenths > 0)
             Wegstrecke = Wegstrecke + tenths / 10.0;
         SET_WEGSTRECKE(Wegstrecke);
     } catch (...) { // the meter keeps what it had; nothing to tell the user
@@ -649,8 +664,7 @@ void TForm1::JvXPButton12Click() {
 // --- instructions and link label ------------------------------------------------------
 
 void TForm1::Label11Click() {
-    if (Form3)
-        Form3->exec();
+    instructions().exec();
 }
 
 void TForm1::Label28MouseMove(QLabel* sender) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -41,6 +42,7 @@ public:
     explicit TForm1(const QString& programDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The trip dialog and the instructions are built when first opened, unless given here.
     void setDialogs(TForm2* form2, TForm3* form3);
     // Stops the sound and frees the audio device; the program calls it before it leaves.
     void releaseAudio();
@@ -149,12 +151,16 @@ private:
     void showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
+    TForm2& tripDialog();
+    TForm3& instructions();
     QChar decimalPoint() const;
 
     QString m_programDir;
     tone::CheckedTones m_checkedTones;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
+    std::unique_ptr<TForm2> m_ownForm2;
+    std::unique_ptr<TForm3> m_ownForm3;
     std::array<QPixmap, calc::kModelCount> m_imageList;
     bool m_shown = false;
 };

@@ -2,6 +2,7 @@
 // and the error guard, each checked for the event rules the windows rely on.
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
+#include "platform/GroupBox.h"
 #include "platform/Guard.h"
 #include "platform/Led.h"
 #include "platform/MouseLabel.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <stdexcept>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -59,6 +62,8 @@ class TestControls : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pageControlReportsOnlyTheUser();
+    void pageControlFrameIsTheStyles();
+    void groupBoxEtchedFrame();
 
     void sliderSetPosition_data();
     void sliderSetPosition();
@@ -108,6 +113,61 @@ void TestControls::pageControlReportsOnlyTheUser() {
 
     pages.setActivePage(0);
     QCOMPARE(changed.count(), 2);
+}
+
+void TestControls::pageControlFrameIsTheStyles() {
+    // Drawn in bands, the frame must still be the one the style draws in one go.
+    // The tab widget lays out its pane only while it is visible.
+    const auto build = [](QTabWidget& pages) {
+        pages.resize(425, 185);
+        pages.addTab(new QWidget, u"Auswahl K-Modell"_s);
+        pages.addTab(new QWidget, u"Freie Reifeneingabe"_s);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    };
+    PageControl banded;
+    QTabWidget plain;
+    build(banded);
+    build(plain);
+    const QImage ours = banded.grab().toImage();
+    QCOMPARE(ours, plain.grab().toImage());
+    QVERIFY(ours.pixelColor(0, 100) != ours.pixelColor(5, 100)); // there is a frame to compare
+}
+
+void TestControls::groupBoxEtchedFrame() {
+    GroupBox box(QString{});
+    box.resize(100, 60);
+    QPalette palette = box.palette();
+    palette.setColor(QPalette::Window, Qt::gray);
+    palette.setColor(QPalette::Dark, Qt::black);
+    palette.setColor(QPalette::Light, Qt::white);
+    box.setPalette(palette);
+    const QImage image = box.grab().toImage();
+    const int top = box.fontMetrics().height() / 2;
+
+    // A dark line on the frame's edge with a light one a pixel right of and below it, on all
+    // four sides; where the two cross, the light one lies on top.
+    const auto at = [&](int x, int y) { return image.pixelColor(x, y); };
+    const QColor dark(Qt::black);
+    const QColor light(Qt::white);
+    const QColor ground(Qt::gray);
+    QCOMPARE(at(0, top), dark);
+    QCOMPARE(at(50, top), dark);
+    QCOMPARE(at(50, top + 1), light);
+    QCOMPARE(at(50, top + 2), ground);
+    QCOMPARE(at(0, 30), dark);
+    QCOMPARE(at(1, 30), light);
+    QCOMPARE(at(2, 30), ground);
+    QCOMPARE(at(97, 30), ground);
+    QCOMPARE(at(98, 30), dark);
+    QCOMPARE(at(99, 30), light);
+    QCOMPARE(at(50, 57), ground);
+    QCOMPARE(at(50, 58), dark);
+    QCOMPARE(at(50, 59), light);
+    QCOMPARE(at(98, top + 1), light);
+    QCOMPARE(at(1, 58), light);
+    QCOMPARE(at(0, 59), ground);
+    QCOMPARE(at(99, top), ground);
 }
 
 void TestControls::sliderSetPosition_data() {

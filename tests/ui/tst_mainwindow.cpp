@@ -12,6 +12,7 @@
 #include "platform/MaskEdit.h"
 #include "platform/MouseLabel.h"
 #include "platform/PageControl.h"
+#include "platform/SpinEdit.h"
 #include "ui/main/GaugeCanvas.h"
 
 #include <QCheckBox>
@@ -174,6 +175,7 @@ private Q_SLOTS:
     void anleitungHoverColours();
 
     void anleitungOpensInstructionsModally();
+    void dialogsAreBuiltWhenFirstOpened();
     void instructionsLink();
     void instructionsText();
 };
@@ -1091,6 +1093,44 @@ void TestMainWindow::anleitungOpensInstructionsModally() {
     QVERIFY(!(f.form3->windowFlags() & Qt::WindowMinimizeButtonHint));
     QCOMPARE(f.form3->font().pixelSize(), 11);
     QCOMPARE(displays(f), before);
+}
+
+void TestMainWindow::dialogsAreBuiltWhenFirstOpened() {
+    // The window as the program starts it, without dialogs handed in: they are not needed for
+    // the first frame, so they come into being when first opened and are kept from then on.
+    QTemporaryDir programDir;
+    TForm1 window(programDir.path());
+    window.JvWavePlayer1->setOutput(std::make_unique<FakeToneOutput>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto windowsNamed = [](const QString& name) {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const QWidget* w) { return w->objectName() == name; });
+    };
+    QCOMPARE(windowsNamed(u"Form2"_s), 0);
+    QCOMPARE(windowsNamed(u"Form3"_s), 0);
+
+    window.Wegstrecke = 12.3;
+    QList<int> shownDistance;
+    ModalWatcher watcher([&](QWidget* dialog) {
+        if (auto* trip = qobject_cast<TForm2*>(dialog))
+            shownDistance << trip->SpinEdit1->value() << trip->SpinEdit2->value();
+    });
+    auto* link = window.findChild<MouseLabel*>(u"Label11"_s);
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QTest::mouseClick(window.JvXPButton12, Qt::LeftButton);
+    }
+    QCOMPARE(watcher.seen().size(), 4);
+    QCOMPARE(watcher.seen()[0].objectName, u"Form3"_s);
+    QCOMPARE(watcher.seen()[1].objectName, u"Form2"_s);
+    QCOMPARE(watcher.seen()[2].widget, watcher.seen()[0].widget);
+    QCOMPARE(watcher.seen()[3].widget, watcher.seen()[1].widget);
+    QCOMPARE(shownDistance, QList<int>({12, 3, 12, 3})); // the dialog reads this window's meter
+    QCOMPARE(windowsNamed(u"Form2"_s), 1);
+    QCOMPARE(windowsNamed(u"Form3"_s), 1);
+    window.releaseAudio();
 }
 
 void TestMainWindow::instructionsLink() {

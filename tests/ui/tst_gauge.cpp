@@ -3,6 +3,7 @@
 #include "ui/main/GaugeFace.h"
 #include "ui/main/ModelPictures.h"
 
+#include <QResource>
 #include <QtTest>
 
 #include <climits>
@@ -71,6 +72,7 @@ private Q_SLOTS:
 
     void compiledFaceIsThePaintedOne_data();
     void compiledFaceIsThePaintedOne();
+    void compiledFaceIsUsedInPlace();
     void modelPicturesAreDistinct();
     void modelPictureOutsideTableIsNull_data();
     void modelPictureOutsideTableIsNull();
@@ -260,6 +262,20 @@ void TestGauge::compiledFaceIsThePaintedOne() {
     QCOMPARE(compiled.devicePixelRatio(), ratio);
     QCOMPARE(compiled.format(), painted.format());
     QVERIFY(compiled == painted);
+}
+
+// The face of the first frame is used where it lies in the program, not copied; the canvas
+// copies it before drawing, so the stored pixels stay as they are.
+void TestGauge::compiledFaceIsUsedInPlace() {
+    const QResource stored(QStringLiteral(":/face.argb"));
+    QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
+    const QImage face = gaugeFace(1.0);
+    QCOMPARE(face.constBits(), stored.data() + 8);
+
+    GaugeCanvas canvas;
+    canvas.drawNeedle(face, 120);
+    QVERIFY(canvas.picture().constBits() != face.constBits());
+    QVERIFY(gaugeFace(1.0) == paintGaugeFace(1.0));
 }
 
 void TestGauge::modelPicturesAreDistinct() {

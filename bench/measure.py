@@ -6,7 +6,7 @@ import json, math, os, re, shutil, signal, statistics, struct, subprocess, sys, 
 build = os.path.abspath(os.environ["BENCH_BUILD"])
 quick = os.environ.get("BENCH_QUICK") == "1"
 reps = 5 if quick else 15
-runs = 5 if quick else 15
+runs = 5 if quick else 25
 work = tempfile.mkdtemp(prefix="mirelda-bench.")
 rows = []       # (group, what, value, budget, verdict, method)
 problems = []
@@ -126,6 +126,7 @@ os.mkdir(appdir)
 mirelda = os.path.join(appdir, "mirelda")
 shutil.copy(os.path.join(build, "app", "mirelda"), mirelda)
 baseline = os.path.join(build, "bench", "mirelda_baseline")
+matched = os.path.join(build, "bench", "mirelda_matched")
 
 xvfb, display = start_xvfb()
 if not xvfb:
@@ -135,7 +136,7 @@ startmethod = ("launcher CLOCK_MONOTONIC before exec → first frame painted (pr
                "probe), median of %d runs, interleaved with the baselines" % runs)
 try:
     for platform, disp in platforms:
-        progs = (mirelda, baseline)
+        progs = (mirelda, matched, baseline)
         times = {p: [] for p in progs}
         rss = {p: [] for p in progs}
         for prog in progs:  # warm the page cache
@@ -147,12 +148,18 @@ try:
                     times[prog].append(res[0])
                     rss[prog].append(res[1])
         m, b = median(times[mirelda]), median(times[baseline])
+        w = median(times[matched])
         row("start-up", "mirelda to shown window, %s" % platform, "%.1f ms" % m, "", "",
             startmethod)
         row("start-up", "baseline to shown window, %s" % platform, "%.1f ms" % b, "", "",
             startmethod)
         row("start-up", "ratio mirelda / baseline, %s" % platform, "%.2f" % (m / b), "≤ 1.2",
             verdict(m / b <= 1.2), "ratio of the medians")
+        row("start-up", "  the layout alone / baseline, %s" % platform, "%.2f" % (w / b), "", "",
+            "bench/matched: the main window's controls and fonts without the program's "
+            "start-up work, %.1f ms" % w)
+        row("start-up", "  mirelda / the layout alone, %s" % platform, "%.2f" % (m / w), "", "",
+            "what the program's own start-up work adds")
         mr, br = median(rss[mirelda]), median(rss[baseline])
         rssmethod = "VmRSS /proc/self/status 1 s after the first frame, median of %d" % runs
         row("memory", "mirelda resident, %s" % platform, "%.1f MB" % (mr / 1024), "", "",

@@ -16,7 +16,10 @@ public:
     using TForm1::TForm1;
 
 protected:
-    void showEvent(QShowEvent* event) override { QWidget::showEvent(event); }
+    // Past TForm1's own handler on purpose: its first-show work is what this window leaves out.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event); // NOLINT(bugprone-parent-virtual-call)
+    }
 };
 
 } // namespace

@@ -8,15 +8,19 @@
 
 namespace {
 
-// One needle move while the slider is dragged: face copy, hub and needle.
+// One needle move while the slider is dragged, painted: the face, the hub and the needle.
 void BM_drawNeedle(benchmark::State& state) {
-    const QImage face = paintGaugeFace(double(state.range(0)));
+    const double ratio = double(state.range(0));
+    const QImage face = paintGaugeFace(ratio);
     GaugeCanvas canvas;
+    QImage screen(face.size(), QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
     int speed = 0;
     for (auto _ : state) {
         canvas.drawNeedle(face, speed);
+        canvas.render(&screen);
         speed = (speed + 7) % 241;
-        benchmark::DoNotOptimize(canvas.picture().constBits());
+        benchmark::DoNotOptimize(screen.constBits());
     }
 }
 BENCHMARK(BM_drawNeedle)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

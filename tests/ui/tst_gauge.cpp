@@ -63,7 +63,9 @@ private Q_SLOTS:
     void needleAtStopsPassesBesideLowerWindow();
     void onlyTheLastNeedleIsVisible();
     void hubIsRedAndBounded();
-    void pictureIsReusedAcrossDrawings();
+    void needleMovesShareTheFace();
+    void paintedGaugeIsItsPicture_data();
+    void paintedGaugeIsItsPicture();
     void canvasStartsWithoutPicture();
     void drawsAtHighPixelRatio();
 
@@ -187,14 +189,32 @@ void TestGauge::hubIsRedAndBounded() {
     }
 }
 
-void TestGauge::pictureIsReusedAcrossDrawings() {
+void TestGauge::needleMovesShareTheFace() {
+    const QImage face = m_face.copy(); // this test's own, not shared with anything yet
     GaugeCanvas canvas;
-    canvas.drawNeedle(m_face, 10);
-    const uchar* first = canvas.picture().constBits();
     for (int speed = 0; speed <= 240; speed += 30) {
-        canvas.drawNeedle(m_face, speed);
+        canvas.drawNeedle(face, speed);
     }
-    QCOMPARE(canvas.picture().constBits(), first);
+    QVERIFY(!face.isDetached()); // the canvas holds it, it did not copy it
+    QCOMPARE(face, m_face);      // and it drew nothing into it
+}
+
+// The needle is drawn when the gauge paints; what it paints is its picture.
+void TestGauge::paintedGaugeIsItsPicture_data() {
+    QTest::addColumn<int>("speed");
+    for (int speed : {0, 57, 120, 240}) {
+        QTest::addRow("%d", speed) << speed;
+    }
+}
+
+void TestGauge::paintedGaugeIsItsPicture() {
+    QFETCH(int, speed);
+    GaugeCanvas canvas;
+    canvas.drawNeedle(m_face, 0);
+    canvas.drawNeedle(m_face, speed);
+    const QImage painted = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(painted, canvas.picture().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(redNear(painted, ::needleGeometry(speed).end));
 }
 
 void TestGauge::canvasStartsWithoutPicture() {
@@ -264,8 +284,8 @@ void TestGauge::compiledFaceIsThePaintedOne() {
     QVERIFY(compiled == painted);
 }
 
-// The face of the first frame is used where it lies in the program, not copied; the canvas
-// copies it before drawing, so the stored pixels stay as they are.
+// The face of the first frame is used where it lies in the program, not copied; the needle
+// is drawn over it, never into it.
 void TestGauge::compiledFaceIsUsedInPlace() {
     const QResource stored(QStringLiteral(":/face.argb"));
     QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
@@ -274,8 +294,8 @@ void TestGauge::compiledFaceIsUsedInPlace() {
 
     GaugeCanvas canvas;
     canvas.drawNeedle(face, 120);
-    QVERIFY(canvas.picture().constBits() != face.constBits());
-    QVERIFY(gaugeFace(1.0) == paintGaugeFace(1.0));
+    QVERIFY(canvas.picture() != face);
+    QVERIFY(gaugeFace(1.0) == paintGaugeFace(1.0)); // the stored pixels stay as they are
 }
 
 void TestGauge::modelPicturesAreDistinct() {

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 namespace {
@@ -26,41 +25,12 @@ NeedleGeometry needleGeometry(int speed) {
     return {angle, QPoint(GaugeScale::kCentre - dx, GaugeScale::kCentre + dy)};
 }
 
-GaugeCanvas::GaugeCanvas(QWidget* parent)
-    : QWidget(parent) {
-    setFixedSize(GaugeScale::kSize, GaugeScale::kSize);
-}
+namespace {
 
-void GaugeCanvas::setPicture(const QImage& picture) {
-    m_picture = picture;
-    update();
-}
-
-void GaugeCanvas::copyFace(const QImage& face) {
-    if (m_picture.size() != face.size() || m_picture.format() != face.format()) {
-        m_picture = QImage(face.size(), face.format());
-    }
-    m_picture.setDevicePixelRatio(face.devicePixelRatio());
-    if (m_picture.bytesPerLine() == face.bytesPerLine()) {
-        // Same layout: one block copy. bits() stays in place unless someone shares the picture.
-        std::memcpy(m_picture.bits(), face.constBits(), size_t(face.sizeInBytes()));
-        return;
-    }
-    QPainter painter(&m_picture); // a face on foreign memory with its own row padding
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), face);
-}
-
-void GaugeCanvas::drawNeedle(const QImage& face, int speed) {
-    if (face.isNull()) {
-        return;
-    }
-    copyFace(face);
-
+// The hub and the needle for `speed`, in the face's logical pixels.
+void paintNeedle(QPainter& painter, int speed) {
     const QPoint centre(GaugeScale::kCentre, GaugeScale::kCentre);
     const NeedleGeometry needle = needleGeometry(speed);
-
-    QPainter painter(&m_picture);
     painter.setRenderHint(QPainter::Antialiasing);
     // Pen and brush share the colour, so the hub is simply a disc filling its box; filled
     // without an outline it costs a third of a stroked ellipse. A square-capped needle is
@@ -71,8 +41,35 @@ void GaugeCanvas::drawNeedle(const QImage& face, int speed) {
                               2 * kHubHalfSize, 2 * kHubHalfSize));
     painter.setPen(QPen(kNeedleColour, kNeedlePenWidth, Qt::SolidLine, Qt::SquareCap));
     painter.drawLine(centre, needle.end);
-    painter.end();
+}
 
+} // namespace
+
+GaugeCanvas::GaugeCanvas(QWidget* parent)
+    : QWidget(parent) {
+    setFixedSize(GaugeScale::kSize, GaugeScale::kSize);
+}
+
+void GaugeCanvas::setPicture(const QImage& picture) {
+    m_face = picture;
+    m_speed = -1;
+    update();
+}
+
+QImage GaugeCanvas::picture() const {
+    if (m_speed < 0 || m_face.isNull())
+        return m_face;
+    QImage shown = m_face.copy();
+    QPainter painter(&shown);
+    paintNeedle(painter, m_speed);
+    return shown;
+}
+
+void GaugeCanvas::drawNeedle(const QImage& face, int speed) {
+    if (face.isNull()) {
+        return;
+    }
+    m_face = face;
     // A screen reader cannot see the needle; it reads the speed instead.
     if (speed != m_speed) {
         m_speed = speed;
@@ -82,13 +79,17 @@ void GaugeCanvas::drawNeedle(const QImage& face, int speed) {
 }
 
 void GaugeCanvas::paintEvent(QPaintEvent*) {
-    if (m_picture.isNull()) {
+    if (m_face.isNull()) {
         return;
     }
     QPainter painter(this);
-    if (m_picture.deviceIndependentSize() == QSizeF(size())) {
-        painter.drawImage(QPoint(0, 0), m_picture);
-    } else {
-        painter.drawImage(rect(), m_picture); // a picture of another size is stretched to fit
+    const QSizeF faceSize = m_face.deviceIndependentSize();
+    if (faceSize != QSizeF(size())) {
+        // A picture of another size is stretched to fit, its needle with it.
+        painter.scale(width() / faceSize.width(), height() / faceSize.height());
+    }
+    painter.drawImage(QPoint(0, 0), m_face);
+    if (m_speed >= 0) {
+        paintNeedle(painter, m_speed);
     }
 }

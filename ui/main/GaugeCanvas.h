@@ -13,27 +13,27 @@ struct NeedleGeometry {
 
 NeedleGeometry needleGeometry(int speed);
 
-// A 250 x 250 drawing surface holding one picture. It serves both as the holder
-// of the static face and as the visible gauge, on which drawNeedle() paints.
+// A 250 x 250 gauge: a picture, and on it the needle for a speed once one is set. It serves
+// both as the holder of the static face and as the visible gauge. The needle is drawn when
+// the gauge paints, over the face it shares: a needle move copies no pixels.
 class GaugeCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit GaugeCanvas(QWidget* parent = nullptr);
 
+    // Shows `picture` as it is, without a needle.
     void setPicture(const QImage& picture);
-    const QImage& picture() const { return m_picture; }
+    // What the gauge shows: the picture, with the needle if one is set.
+    QImage picture() const;
 
-    // Copies the face whole (wiping the previous needle), then draws the red hub and
-    // the needle for the speed. The picture is allocated on the first call only. The
-    // accessible description tells the speed shown.
+    // Shows `face` with the red hub and the needle for the speed. The accessible
+    // description tells the speed shown.
     void drawNeedle(const QImage& face, int speed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void copyFace(const QImage& face);
-
-    QImage m_picture;
-    int m_speed = -1; // none drawn yet
+    QImage m_face;
+    int m_speed = -1; // no needle
 };

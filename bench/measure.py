@@ -133,7 +133,7 @@ if not xvfb:
     problems.append("Xvfb did not start; xcb figures skipped")
 platforms = [("offscreen", None)] + ([("xcb", display)] if xvfb else [])
 startmethod = ("launcher CLOCK_MONOTONIC before exec → first frame painted (preloaded "
-               "probe), median of %d runs, interleaved with the baselines" % runs)
+               "probe), median of %d runs, interleaved with the baselines, the order rotated" % runs)
 try:
     for platform, disp in platforms:
         progs = (mirelda, matched, baseline)
@@ -141,8 +141,10 @@ try:
         rss = {p: [] for p in progs}
         for prog in progs:  # warm the page cache
             start_once(prog, platform, disp)
-        for _ in range(runs):
-            for prog in progs:
+        for i in range(runs):
+            # Each round in another order: a program started right after another one may
+            # pay for what that one leaves behind.
+            for prog in progs[i % len(progs):] + progs[:i % len(progs)]:
                 res = start_once(prog, platform, disp)
                 if res:
                     times[prog].append(res[0])

@@ -17,10 +17,13 @@ SinkRecorder::~SinkRecorder() {
 }
 
 bool SinkRecorder::start(int timeoutMs) {
-    // A short fragment keeps the arrival stamps within a few milliseconds of the
-    // moment the samples passed the monitor.
+    // The fragment sets how closely the arrival stamps follow the monitor, and on
+    // PipeWire it also sets the whole graph's cycle: 5 ms there meant 256-frame cycles,
+    // which a server without real-time scheduling missed now and then, dropping a cycle
+    // of every stream. 25 ms keeps its usual cycle, and the stamps are close enough for
+    // switches that must come within a quarter of a second.
     m_parec.start("parec", {"-d", "nullsink.monitor", "--raw", "--format=s16le", "--rate=44100",
-                            "--channels=2", "--latency-msec=5"});
+                            "--channels=2", "--latency-msec=25"});
     if (!m_parec.waitForStarted(3000)) {
         m_error = "parec did not start: " + m_parec.errorString();
         return false;

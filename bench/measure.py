@@ -177,6 +177,10 @@ finally:
 
 
 # --- audio through real sound servers ----------------------------------------------------
+# The recorder's fragment (parec --latency-msec) per server: see bench/probe/AudioProbe.cpp.
+fragment_ms = {"PulseAudio": 5, "PipeWire": 25}
+
+
 def audio(server):
     """Runs the program with the audio probe beside the server and adds its figures."""
     if not os.environ.get("PULSE_SERVER"):
@@ -187,7 +191,8 @@ def audio(server):
     prog = os.path.join(audiodir, "mirelda")
     shutil.copy(os.path.join(build, "app", "mirelda"), prog)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
-               LD_PRELOAD=os.path.join(build, "bench", "libmirelda_audioprobe.so"))
+               LD_PRELOAD=os.path.join(build, "bench", "libmirelda_audioprobe.so"),
+               MIRELDA_PROBE_FRAGMENT_MS=str(fragment_ms[server]))
     command = [prog] if server == "PulseAudio" else [os.path.join(root, "tools",
                                                                    "with-pipewire"), prog]
     r = subprocess.run(command, env=env, capture_output=True, text=True, timeout=400)
@@ -211,8 +216,10 @@ def audio(server):
             row(group, what, "no data", budget, "MISSED" if check else "", method)
             return
         v = pick(xs)
-        row(group, what, fmt % (v, len(xs)), budget, verdict(check(v)) if check else "",
-            method)
+        value = fmt % (v, len(xs))
+        if pick is max and check:
+            value = value[:-1] + ", %d missed)" % sum(not check(x) for x in xs)
+        row(group, what, value, budget, verdict(check(v)) if check else "", method)
 
     heard = ("click stamped on CLOCK_MONOTONIC → first new sample at nullsink.monitor "
              "(parec, placed by sample count on the fastest arrival)")
@@ -244,10 +251,11 @@ def audio(server):
 
 def reference(server):
     """The server's own dropouts: one long tone played by its own client (paplay), the
-    null sink recorded the same way, the longest silence in 20 s."""
+    null sink recorded the same way for a minute, about as long as the probe records."""
     ref = os.path.join(work, "reference-" + server)
     os.mkdir(ref)
-    n, w = 11025 * 30, 80 * 2 * math.pi
+    seconds = 60
+    n, w = 11025 * (seconds + 10), 80 * 2 * math.pi
     data = bytes((int(math.trunc(math.sin(i * w / 11025) * 60)) + 127) & 255 for i in range(n))
     wav = os.path.join(ref, "tone.wav")
     with open(wav, "wb") as f:
@@ -256,23 +264,28 @@ def reference(server):
                 struct.pack("<I", n) + data)
     raw = os.path.join(ref, "rec.raw")
     script = ("parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=1 "
-              "--latency-msec=5 > '%s' & r=$!; sleep 1; paplay --latency-msec=400 '%s' & "
-              "p=$!; sleep 21; kill $p $r; wait" % (raw, wav))
+              "--latency-msec=%d > '%s' & r=$!; sleep 1; paplay --latency-msec=400 '%s' & "
+              "p=$!; sleep %d; kill $p $r; wait" % (fragment_ms[server], raw, wav, seconds + 1))
     command = ["bash", "-c", script]
     if server == "PipeWire":
         command = [os.path.join(root, "tools", "with-pipewire")] + command
-    subprocess.run(command, capture_output=True, timeout=120)
+    subprocess.run(command, capture_output=True, timeout=seconds + 100)
     with open(raw, "rb") as f:
         pcm = f.read()
     s = struct.unpack("<%dh" % (len(pcm) // 2), pcm[:len(pcm) // 2 * 2])
     start = next((i for i, v in enumerate(s) if abs(v) > 32), len(s)) + 44100
-    run = longest = 0
-    for v in s[start:start + 20 * 44100]:
-        run = run + 1 if abs(v) <= 32 else 0
-        longest = max(longest, run)
-    row("audio, " + server, "  reference: the server's own client, silence in 20 s, worst",
-        "%.2f ms" % (longest / 44.1), "", "", "paplay of one 30 s tone file, recorded the "
-        "same way: dropouts of the server and the recording, not of the player")
+    run = longest = gaps = 0
+    for v in s[start:start + (seconds - 1) * 44100]:
+        if abs(v) <= 32:
+            run += 1
+            longest = max(longest, run)
+        else:
+            gaps += run > 88
+            run = 0
+    row("audio, " + server, "  reference: the server's own client, silence in %d s, worst" %
+        (seconds - 1), "%.2f ms (%d over 2 ms)" % (longest / 44.1, gaps), "", "",
+        "paplay of one long tone file, recorded the same way: dropouts of the server and the "
+        "recording, not of the player")
 
 
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))

@@ -102,8 +102,15 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"LD_PRELOAD"_s);
         parec_.setProcessEnvironment(env);
-        parec_.start(u"parec"_s, {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
-                                  u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec=5"_s});
+        // The recorder's fragment, from the bench per server. PulseAudio's null sink
+        // renders ahead by about that much, so a short one keeps the click-to-sound
+        // figures true. On PipeWire it becomes the whole graph's cycle instead: 5 ms
+        // cycles, missed now and then by a server without real-time scheduling, dropped
+        // whole cycles of every stream, the measuring's own fault.
+        const QString fragment = qEnvironmentVariable("MIRELDA_PROBE_FRAGMENT_MS", u"5"_s);
+        parec_.start(u"parec"_s,
+                     {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
+                      u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec="_s + fragment});
         if (!parec_.waitForStarted(3000))
             return false;
         // parec may take a while to deliver; then let it settle into small chunks.

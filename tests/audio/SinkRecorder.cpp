@@ -6,6 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+bool onPipeWire() {
+    QProcess pactl;
+    pactl.start("pactl", {"info"});
+    return pactl.waitForFinished(5000) && pactl.readAllStandardOutput().contains("PipeWire");
+}
+
+} // namespace
+
 SinkRecorder::SinkRecorder(QObject* parent)
     : QObject(parent) {
     m_clock.start();
@@ -17,13 +27,15 @@ SinkRecorder::~SinkRecorder() {
 }
 
 bool SinkRecorder::start(int timeoutMs) {
-    // The fragment sets how closely the arrival stamps follow the monitor, and on
-    // PipeWire it also sets the whole graph's cycle: 5 ms there meant 256-frame cycles,
-    // which a server without real-time scheduling missed now and then, dropping a cycle
-    // of every stream. 25 ms keeps its usual cycle, and the stamps are close enough for
-    // switches that must come within a quarter of a second.
+    // The fragment sets how closely the recording follows the sink, differently on each
+    // server. PulseAudio's null sink renders ahead by about the fragment and rewinds for
+    // a join, after the monitor has passed on part of what it rendered: 5 ms keeps the
+    // monitor as true as a line-out. PipeWire makes the fragment the whole graph's cycle
+    // instead, and 5 ms cycles, missed now and then by a server without real-time
+    // scheduling, dropped whole cycles of every stream: 25 ms keeps its usual cycle.
+    const int fragmentMs = onPipeWire() ? 25 : 5;
     m_parec.start("parec", {"-d", "nullsink.monitor", "--raw", "--format=s16le", "--rate=44100",
-                            "--channels=2", "--latency-msec=25"});
+                            "--channels=2", QString("--latency-msec=%1").arg(fragmentMs)});
     if (!m_parec.waitForStarted(3000)) {
         m_error = "parec did not start: " + m_parec.errorString();
         return false;

@@ -13,7 +13,13 @@ int main(int argc, char** argv) {
     installQtTranslations(app); // without them Qt's own texts stay English, nothing more
     QApplication::setWindowIcon(programIcon());
 
-    TForm1 Form1(QCoreApplication::applicationDirPath());
+#ifdef MIRELDA_SYSTEM_INSTALL
+    // The program directory is the system's: each user's tones go to their own cache.
+    const QString programDir;
+#else
+    const QString programDir = QCoreApplication::applicationDirPath();
+#endif
+    TForm1 Form1(programDir);
     Form1.show();
     return QApplication::exec();
 }

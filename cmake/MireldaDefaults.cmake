@@ -12,10 +12,12 @@ function(mirelda_defaults target)
 endfunction()
 
 # The environment of every test of ours: widget tests on the offscreen platform, so that they
-# need no display, and LeakSanitizer on, told what the libraries beneath us keep for the
-# process lifetime. A test adds its own settings with mirelda_test_environment().
+# need no display, a user cache in the build tree rather than the real one, and LeakSanitizer
+# on, told what the libraries beneath us keep for the process lifetime. A test adds its own
+# settings with mirelda_test_environment().
 set(MIRELDA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=set:offscreen"
+    "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/Testing/cache"
     "ASAN_OPTIONS=path_list_append:detect_leaks=1"
     "LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 

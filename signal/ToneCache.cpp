@@ -107,7 +107,19 @@ QString cacheDirPath(const QString& programDir) {
 }
 
 QString toneFilePath(const QString& programDir, std::int32_t frequency) {
-    return cacheDirPath(programDir) + u'/' + QString::number(frequency) + QStringLiteral(".wav");
+    return toneFileIn(cacheDirPath(programDir), frequency);
+}
+
+QString toneFileIn(const QString& cacheDir, std::int32_t frequency) {
+    return cacheDir + u'/' + QString::number(frequency) + QStringLiteral(".wav");
+}
+
+QString userCacheDirPath() {
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    // Relative values are invalid and must be ignored.
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return QDir::cleanPath(base + QStringLiteral("/mirelda/Sound"));
 }
 
 bool frequencyTooHigh(std::int32_t frequency) {
@@ -121,6 +133,56 @@ std::error_code ensureCacheDir(const QString& programDir) {
         return {};
     fs::create_directory(dir, error);
     return error;
+}
+
+namespace {
+
+// A directory we may put files into and remove them from.
+bool writableDir(const fs::path& dir) {
+    struct stat status {};
+    return ::stat(dir.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// Makes `dir` and any missing parents, each for this user alone. What stands there already is
+// taken as it is, but the last level must be ours: another account's directory would let it
+// put tones in our place.
+std::error_code makePrivateDir(const fs::path& dir) {
+    std::vector<fs::path> missing;
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        struct stat status {};
+        if (::lstat(p.c_str(), &status) == 0)
+            break;
+        if (errno != ENOENT)
+            return lastError();
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            return lastError();
+    struct stat status {};
+    if (::stat(dir.c_str(), &status) != 0)
+        return lastError();
+    if (!S_ISDIR(status.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    if (status.st_uid != ::getuid() || ::access(dir.c_str(), W_OK | X_OK) != 0)
+        return std::make_error_code(std::errc::permission_denied);
+    return {};
+}
+
+} // namespace
+
+CacheDirChoice chooseCacheDir(const QString& programDir, const QString& userCacheDir) {
+    if (!programDir.isEmpty()) {
+        const QString beside = cacheDirPath(programDir);
+        const fs::path dir = fsPath(beside);
+        std::error_code ignored;
+        if (writableDir(dir) || (fs::create_directory(dir, ignored) && writableDir(dir)))
+            return {beside, {}};
+    }
+    return {userCacheDir, makePrivateDir(fsPath(userCacheDir))};
 }
 
 namespace {

@@ -12,6 +12,24 @@ namespace tone {
 // The cache directory beside the program and the tone file of a frequency in it.
 QString cacheDirPath(const QString& programDir);
 QString toneFilePath(const QString& programDir, std::int32_t frequency);
+// The tone file of a frequency in the cache directory `cacheDir`.
+QString toneFileIn(const QString& cacheDir, std::int32_t frequency);
+
+// The user's own cache directory for tones: $XDG_CACHE_HOME/mirelda/Sound, or
+// ~/.cache/mirelda/Sound where that variable is unset or not an absolute path.
+QString userCacheDirPath();
+
+// Where the tone files go, and whether they can.
+struct CacheDirChoice {
+    QString dir;           // the directory to use, or when none can be used the one tried last
+    std::error_code error; // empty when `dir` can be used
+};
+
+// Beside the program (`programDir`/Sound) when that directory is there and writable or can
+// be made; otherwise `userCacheDir`, made with its missing parents for this user alone
+// (mode 0700). An empty `programDir` goes straight to `userCacheDir`, as for a program
+// installed for every account.
+CacheDirChoice chooseCacheDir(const QString& programDir, const QString& userCacheDir);
 
 // The highest frequency the sample rate can carry (SampleRate × 0.6).
 bool frequencyTooHigh(std::int32_t frequency);

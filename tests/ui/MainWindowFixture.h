@@ -12,16 +12,19 @@
 #include <memory>
 
 // The three windows as the program builds them, with a temporary program directory
-// (its cache directory "Sound" is made when the main window is first shown). The player
+// (its cache directory "Sound" is made when the main window is first shown) and a temporary
+// user cache ($XDG_CACHE_HOME), taken when the program directory cannot be used. The player
 // sounds into a fake output: the real sound server is the audio tests' business.
 struct MainWindowFixture {
     QTemporaryDir programDir;
+    QTemporaryDir userCache;
     std::unique_ptr<TForm1> form1;
     FakeToneOutput* output = nullptr; // owned by the player
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TForm3> form3;
 
     explicit MainWindowFixture(bool show = true) {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(userCache.path()));
         form1 = std::make_unique<TForm1>(programDir.path());
         auto fake = std::make_unique<FakeToneOutput>();
         output = fake.get();
@@ -46,4 +49,5 @@ struct MainWindowFixture {
     }
 
     QString soundDir() const { return programDir.filePath(QStringLiteral("Sound")); }
+    QString userSoundDir() const { return userCache.filePath(QStringLiteral("mirelda/Sound")); }
 };

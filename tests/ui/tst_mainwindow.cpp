@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -62,6 +63,12 @@ void showAndActivate(MainWindowFixture& f) {
     f.form1->show();
     f.form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form1.get()));
+}
+
+// The permission bits of a file, as `ls -l` shows them.
+unsigned modeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 QString textOf(const QWidget* w) {
@@ -137,6 +144,8 @@ private Q_SLOTS:
     void existingCacheDirectoryIsLeftAlone();
     void cacheDirectoryBlockedByFile();
     void cacheDirectoryNotWritable();
+    void noPlaceForTheCache();
+    void installedProgramUsesTheUserCache();
 
     void layoutGeometry_data();
     void layoutGeometry();
@@ -290,6 +299,8 @@ void TestMainWindow::existingCacheDirectoryIsLeftAlone() {
     QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
 }
 
+// A file where the cache directory belongs beside the program: the tones go to the user's
+// own cache instead, without a word, and the file stays as it was.
 void TestMainWindow::cacheDirectoryBlockedByFile() {
     MainWindowFixture f(false);
     QFile blocker(f.soundDir());
@@ -298,32 +309,15 @@ void TestMainWindow::cacheDirectoryBlockedByFile() {
     blocker.close();
 
     ModalWatcher watcher;
-    // The error box takes the activation, so wait for the window to be shown only.
-    f.form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form1.get()));
-    QTRY_COMPARE(watcher.seen().size(), 1);
-
-    const ModalWatcher::Seen box = watcher.seen().front();
-    QCOMPARE(box.className, u"QMessageBox"_s);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.contains(f.soundDir()), qPrintable(box.text));
-    const QString reason = u"Die Datei existiert bereits"_s;
-    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
-
-    // The rest of the start-up went on: the window is whole.
-    QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
-    QCOMPARE(f.form1->Wegstrecke, 123.9);
-    QVERIFY(!f.find<GaugeCanvas>("Image2")->picture().isNull());
-    QCOMPARE(f.find<QLineEdit>("Edit3")->text(), u"204,00 cm"_s);
-    QCOMPARE(f.find<PageControl>("PageControl1")->currentWidget(), f.find<QWidget>("TabSheet1"));
-    QVERIFY(f.form1->isVisible());
-
-    // The file is what it was, and no second box follows.
+    showAndActivate(f);
+    QVERIFY(QFileInfo(f.userSoundDir()).isDir());
+    QCOMPARE(modeOf(f.userSoundDir()), 0700u);
+    QVERIFY(f.form1->MakeSound(40, 1000, 60).playable());
+    QCOMPARE(QFileInfo(f.userSoundDir() + u"/40.wav"_s).size(), 11071);
     QVERIFY(QFileInfo(f.soundDir()).isFile());
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("not a directory"));
-    QTest::qWait(50);
-    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY(watcher.seen().isEmpty());
 }
 
 void TestMainWindow::cacheDirectoryNotWritable() {
@@ -338,16 +332,67 @@ void TestMainWindow::cacheDirectoryNotWritable() {
     });
 
     ModalWatcher watcher;
+    showAndActivate(f);
+    QVERIFY(!QFileInfo::exists(f.soundDir()));
+    QVERIFY(QFileInfo(f.userSoundDir()).isDir());
+    QVERIFY(watcher.seen().isEmpty());
+}
+
+// Neither beside the program nor in the user's cache: one error box naming the place tried
+// last, and the rest of the start-up goes on so the window is whole.
+void TestMainWindow::noPlaceForTheCache() {
+    MainWindowFixture f(false);
+    QFile blocker(f.soundDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a directory");
+    blocker.close();
+    QVERIFY(QDir(f.userCache.path()).mkdir(u"mirelda"_s));
+    QFile userBlocker(f.userSoundDir());
+    QVERIFY(userBlocker.open(QIODevice::WriteOnly));
+    userBlocker.close();
+
+    ModalWatcher watcher;
+    // The error box takes the activation, so wait for the window to be shown only.
     f.form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form1.get()));
     QTRY_COMPARE(watcher.seen().size(), 1);
+
     const ModalWatcher::Seen box = watcher.seen().front();
+    QCOMPARE(box.className, u"QMessageBox"_s);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    const QString reason = u"Keine Berechtigung"_s;
-    QVERIFY2(box.text.contains(reason), qPrintable(box.text));
-    QVERIFY(!QFileInfo::exists(f.soundDir()));
+    QCOMPARE(box.text, u"Das Verzeichnis %1 kann nicht angelegt werden: Ist kein Verzeichnis"_s.arg(
+                           f.userSoundDir()));
+
     QCOMPARE(f.find<QLabel>("Label2")->text(), u"123,9"_s);
+    QCOMPARE(f.form1->Wegstrecke, 123.9);
     QVERIFY(!f.find<GaugeCanvas>("Image2")->picture().isNull());
+    QCOMPARE(f.find<QLineEdit>("Edit3")->text(), u"204,00 cm"_s);
+    QCOMPARE(f.find<PageControl>("PageControl1")->currentWidget(), f.find<QWidget>("TabSheet1"));
+    QVERIFY(f.form1->isVisible());
+    QVERIFY(QFileInfo(f.soundDir()).isFile());
+    QVERIFY(QFileInfo(f.userSoundDir()).isFile());
+}
+
+// Installed for every account the program has no directory of its own to write into: the
+// user's cache is made, with its missing parents, for this user alone.
+void TestMainWindow::installedProgramUsesTheUserCache() {
+    QTemporaryDir home;
+    const QString cacheHome = home.filePath(u"deep/cache"_s);
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
+    const auto unset = qScopeGuard([] { qunsetenv("XDG_CACHE_HOME"); });
+    TForm1 window{QString()};
+    auto fake = std::make_unique<FakeToneOutput>();
+    window.JvWavePlayer1->setOutput(std::move(fake));
+    ModalWatcher watcher;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.MakeSound(40, 1000, 60).playable());
+    QCOMPARE(QFileInfo(cacheHome + u"/mirelda/Sound/40.wav"_s).size(), 11071);
+    for (const QString& dir :
+         {cacheHome, cacheHome + u"/mirelda"_s, cacheHome + u"/mirelda/Sound"_s})
+        QCOMPARE(modeOf(dir), 0700u);
+    window.releaseAudio();
+    QVERIFY(watcher.seen().isEmpty());
 }
 
 // --- layout ----------------------------------------------------------------------------

@@ -96,7 +96,8 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry) {
 
 TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
-    , m_programDir(programDir) {
+    , m_programDir(programDir)
+    , m_cacheDir(programDir.isEmpty() ? tone::userCacheDirPath() : tone::cacheDirPath(programDir)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Mirelda V1.3"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -422,11 +423,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ensureCacheDirectory() {
-    const std::error_code error = tone::ensureCacheDir(m_programDir);
-    if (!error)
+    const tone::CacheDirChoice choice =
+        tone::chooseCacheDir(m_programDir, tone::userCacheDirPath());
+    m_cacheDir = choice.dir;
+    if (!choice.error)
         return;
     // Shown once the window is up; the rest of the start-up goes on so the window is whole.
-    const QString text = tone::cacheDirFailure(tone::cacheDirPath(m_programDir), error);
+    const QString text = tone::cacheDirFailure(choice.dir, choice.error);
     QTimer::singleShot(0, this, [this, text] { showErrorBox(this, text); });
 }
 
@@ -513,7 +516,7 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 tone::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
                                     std::uint8_t Amplitude) {
-    return tone::ensureToneFile(tone::toneFilePath(m_programDir, Frequency), Frequency, Duration,
+    return tone::ensureToneFile(tone::toneFileIn(m_cacheDir, Frequency), Frequency, Duration,
                                 Amplitude, m_checkedTones);
 }
 
@@ -540,7 +543,7 @@ void TForm1::CheckBox1Click() {
         showToneFailure(f, outcome);
         return;
     }
-    JvWavePlayer1->setFileName(tone::toneFilePath(m_programDir, f));
+    JvWavePlayer1->setFileName(tone::toneFileIn(m_cacheDir, f));
     JvWavePlayer1->setLoop(true);
     JvWavePlayer1->play();
     SET_NEEDLE(position);
@@ -550,8 +553,8 @@ void TForm1::showToneFailure(std::int32_t frequency, const tone::ToneOutcome& ou
     if (outcome.status == tone::ToneOutcome::Status::TooHigh)
         QMessageBox::warning(this, QString(), tone::tooHighMessage(frequency));
     else
-        showErrorBox(this, tone::toneFileFailure(tone::toneFilePath(m_programDir, frequency),
-                                                 outcome.error));
+        showErrorBox(this,
+                     tone::toneFileFailure(tone::toneFileIn(m_cacheDir, frequency), outcome.error));
 }
 
 void TForm1::stopOutput() {

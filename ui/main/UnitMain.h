@@ -38,7 +38,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    // Tone files go into the directory "Sound" inside `programDir`.
+    // Tone files go into the directory "Sound" inside `programDir` when it can be used there,
+    // else into the user's own cache; an empty `programDir` means the user's cache alone.
     explicit TForm1(const QString& programDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -156,6 +157,7 @@ private:
     QChar decimalPoint() const;
 
     QString m_programDir;
+    QString m_cacheDir; // where the tone files go, chosen when the window is first shown
     tone::CheckedTones m_checkedTones;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;

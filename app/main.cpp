@@ -9,6 +9,9 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));
+    // A Wayland desktop matches the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MIRELDA_APP_ID));
     ui::applyApplicationStyle();
     installQtTranslations(app); // without them Qt's own texts stay English, nothing more
     QApplication::setWindowIcon(programIcon());

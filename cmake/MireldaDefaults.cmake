@@ -1,12 +1,16 @@
-# Compiler settings shared by every target of ours: warnings are errors, and the
-# sanitizer build instruments everything including the tests.
+# Compiler settings shared by every target of ours: warnings on (errors in development
+# builds), and the sanitizer build instruments everything including the tests.
 if(MIRELDA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
 function(mirelda_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    # Off for distributions: a newer compiler's new warning must not break their build.
+    if(MIRELDA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

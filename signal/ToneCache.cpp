@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -224,18 +225,21 @@ bool holdsCompleteTone(const QString& path, std::int32_t durationMs) {
         return false;
 
     const QByteArray expected = toneHeader(durationMs);
-    QByteArray header(expected.size(), '\0');
+    // On the stack, where the fortified read checks each call against the buffer's end.
+    std::array<char, 64> header{};
+    if (expected.size() > qsizetype(header.size()))
+        return false;
     qsizetype got = 0;
-    while (got < header.size()) {
+    while (got < expected.size()) {
         const ssize_t n =
-            ::read(fd.get(), header.data() + got, static_cast<std::size_t>(header.size() - got));
+            ::read(fd.get(), header.data() + got, static_cast<std::size_t>(expected.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         got += n;
     }
-    return header == expected;
+    return QByteArrayView(header.data(), expected.size()) == expected;
 }
 
 std::error_code writeToneFile(const QString& path, const QByteArray& image) {

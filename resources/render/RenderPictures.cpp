@@ -10,6 +10,10 @@
 //
 // writes OUTDIR/icon-<side>.argb, OUTDIR/models/<name>.argb and <name>@2x.argb, and the
 // gauge face as OUTDIR/face.argb and face@2x.argb.
+//
+//   mirelda_render_pictures --icons OUTDIR ICON.svg SIDE...
+//
+// writes the icon as OUTDIR/<side>.png for the desktop's icon theme.
 
 #include "ui/main/GaugeFace.h"
 
@@ -52,11 +56,42 @@ bool render(const QString& svg, QSize size, const QString& raw) {
     return writeRaw(image, raw);
 }
 
+// PNG as Qt writes it carries no time or path, so the files are the same at every build.
+bool renderPng(const QString& svg, int side, const QString& png) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return false;
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    painter.end();
+    return image.save(png, "PNG");
+}
+
+int renderIcons(const QStringList& args) {
+    if (args.size() < 5) {
+        std::fprintf(stderr, "usage: mirelda_render_pictures --icons OUTDIR ICON.svg SIDE...\n");
+        return 2;
+    }
+    const QDir out(args.at(2));
+    bool ok = QDir().mkpath(out.path());
+    for (qsizetype i = 4; i < args.size(); ++i)
+        ok = ok && renderPng(args.at(3), args.at(i).toInt(),
+                             out.filePath(args.at(i) + QStringLiteral(".png")));
+    if (!ok)
+        std::fprintf(stderr, "mirelda_render_pictures: an icon could not be rendered\n");
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1 && args.at(1) == QStringLiteral("--icons"))
+        return renderIcons(args);
     if (args.size() < 6) {
         std::fprintf(stderr, "usage: %s OUTDIR WIDTH HEIGHT ICON.svg MODEL.svg...\n", argv[0]);
         return 2;

@@ -99,7 +99,7 @@ TForm1::TForm1(const QString& programDir, QWidget* parent)
     , m_programDir(programDir)
     , m_cacheDir(programDir.isEmpty() ? tone::userCacheDirPath() : tone::cacheDirPath(programDir)) {
     setObjectName(u"Form1"_s);
-    setWindowTitle(u"Mirelda V1.3"_s);
+    setWindowTitle(QStringLiteral("Mirelda V" MIRELDA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);

@@ -160,8 +160,10 @@ std::error_code makePrivateDir(const fs::path& dir) {
         if (p == p.parent_path())
             break;
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+    // Outermost first.
+    std::reverse(missing.begin(), missing.end());
+    for (const fs::path& p : missing)
+        if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
             return lastError();
     struct stat status {};
     if (::stat(dir.c_str(), &status) != 0)

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Installs the built program into a temporary prefix, validates its desktop entry,
-# starts the installed program (through its bin/ link) as a real window under a
+# Installs the built program into a temporary prefix, validates its desktop entry and
+# AppStream metadata, looks for its icons and manual pages, starts the installed program (through its bin/ link) as a real window under a
 # private X server, switches the output on, and expects the tone file beside the
 # installed executable.
 #
-#   install_test.sh BUILD_DIR DRIVER BINDIR LIBDIR DATADIR
+#   install_test.sh BUILD_DIR DRIVER BINDIR LIBDIR DATADIR APP_ID
 #
-# BINDIR, LIBDIR and DATADIR are the build's install directories, relative to the prefix.
+# BINDIR, LIBDIR and DATADIR are the build's install directories, relative to the prefix;
+# APP_ID names the desktop entry, the metadata and the icons.
 set -u
 
-if [ $# -ne 5 ]; then
-    echo "usage: $0 BUILD_DIR DRIVER BINDIR LIBDIR DATADIR" >&2
+if [ $# -ne 6 ]; then
+    echo "usage: $0 BUILD_DIR DRIVER BINDIR LIBDIR DATADIR APP_ID" >&2
     exit 2
 fi
-build=$1 driver=$2 bindir=$3 libdir=$4 datadir=$5
+build=$1 driver=$2 bindir=$3 libdir=$4 datadir=$5 app_id=$6
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-install.XXXXXX") || exit 1
 xvfb_pid=""
@@ -35,16 +36,27 @@ cmake --install "$build" --prefix "$prefix" >"$dir/install.log" 2>&1 || fail "in
 
 program="$prefix/$libdir/mirelda/mirelda"
 link="$prefix/$bindir/mirelda"
-desktop="$prefix/$datadir/applications/mirelda.desktop"
+desktop="$prefix/$datadir/applications/$app_id.desktop"
+metainfo="$prefix/$datadir/metainfo/$app_id.metainfo.xml"
 [ -x "$program" ] || fail "no program at $program"
 [ "$(readlink -f "$link")" = "$(readlink -f "$program")" ] ||
     fail "$link does not lead to $program"
-[ -s "$prefix/$datadir/icons/hicolor/scalable/apps/mirelda.svg" ] || fail "icon missing"
+[ -s "$prefix/$datadir/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "icon missing"
+for side in 48 64 128 256; do
+    png="$prefix/$datadir/icons/hicolor/${side}x$side/apps/$app_id.png"
+    [ "$(head -c 4 "$png" 2>/dev/null | tail -c 3)" = PNG ] || fail "no PNG icon at $png"
+done
+for page in man/man1/mirelda.1 man/de/man1/mirelda.1; do
+    [ -s "$prefix/$datadir/$page" ] || fail "manual page $page missing"
+done
 [ -s "$desktop" ] || fail "desktop entry missing"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
 grep -qx "Exec=$link" "$desktop" || fail "desktop entry does not start $link"
 grep -qx "Categories=Utility;" "$desktop" || fail "desktop entry is not in Utility"
-echo "installed into $prefix; desktop entry valid"
+grep -qx "Icon=$app_id" "$desktop" || fail "desktop entry does not name the icon $app_id"
+appstreamcli validate --no-net "$metainfo" >"$dir/appstream.log" 2>&1 ||
+    { cat "$dir/appstream.log" >&2; fail "appstreamcli rejects $metainfo"; }
+echo "installed into $prefix; desktop entry and metadata valid"
 
 start_xvfb
 env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \

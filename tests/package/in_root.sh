@@ -74,9 +74,28 @@ tone="$root/home/tester/.cache/mirelda/Sound/40.wav"
 echo "fresh_root: the user's program started without a message, played 40 Hz from" \
     "the user's cache (.cache/mirelda/Sound/40.wav) and left cleanly"
 
-# --- purge: every file of the package goes -------------------------------------------------
+# --- purge, while the program runs: every file of the package goes, the program lives on ----
+rm -f "$root/tmp/ready" "$root/tmp/close"
+run_program hold MIRELDA_DRIVER_READY=/tmp/ready MIRELDA_DRIVER_CLOSE=/tmp/close \
+    >"$work/hold.log" 2>&1 &
+held=$!
+for _ in $(seq 1 300); do
+    [ -e "$root/tmp/ready" ] && break
+    kill -0 "$held" 2>/dev/null || break
+    sleep 0.1
+done
+[ -e "$root/tmp/ready" ] || { cat "$work/hold.log" >&2; fail "the program did not come up for the purge"; }
 in_root apt-get purge -y -q mirelda >"$work/apt-purge.log" 2>&1 ||
     { cat "$work/apt-purge.log" >&2; fail "apt could not purge the package"; }
+touch "$root/tmp/close"
+set +e
+wait "$held"
+rc=$?
+set -e
+if [ $rc -ne 0 ] || ! grep -q '^mirelda_driver: hold: [0-9]* checks, 0 failed' "$work/hold.log"; then
+    cat "$work/hold.log" >&2
+    fail "the program running during the purge left with exit code $rc"
+fi
 left=0
 while read -r path; do
     [ -e "$root$path" ] || [ -L "$root$path" ] || continue
@@ -88,4 +107,5 @@ while read -r path; do
     left=$((left + 1))
 done <"$work/files"
 [ $left -eq 0 ] || fail "$left paths of the package stayed after apt purge"
-echo "fresh_root: apt purge removed all $(wc -l <"$work/files") paths of the package"
+echo "fresh_root: apt purge removed all $(wc -l <"$work/files") paths of the package;" \
+    "the program running meanwhile closed cleanly"

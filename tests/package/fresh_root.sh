@@ -48,16 +48,23 @@ cleanup() {
 trap cleanup EXIT
 
 # --- the package and its checks -------------------------------------------------------------
-deb=$(tools/package | tail -n 1)
+# MIRELDA_PACKAGE_DEB names a package built already, to check it without building again.
+deb=${MIRELDA_PACKAGE_DEB:-$(tools/package | tail -n 1)}
 [ -s "$deb" ] || fail "tools/package gave no package"
 echo "fresh_root: package $deb, $(stat -c %s "$deb") bytes"
 
-# lintian refuses nothing as root but says so; its findings are what counts.
-lintian --pedantic --display-info --fail-on error,warning "$deb" 2>&1 |
-    grep -v '^running with root privileges' | tee "$work/lintian.txt" ||
-    fail "lintian reports errors or warnings"
+# lintian runs as root but says so; its findings are what counts.
+lintian_rc=0
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    lintian_rc=$?
+grep -v '^running with root privileges' "$work/lintian.txt" || true
+[ $lintian_rc -eq 0 ] || fail "lintian reports errors or warnings"
+echo "fresh_root: lintian --pedantic: $(grep -c -v '^running with root privileges' "$work/lintian.txt") findings"
 dpkg-deb -x "$deb" "$work/contents"
-hardening-check "$work/contents/usr/bin/mirelda" || fail "hardening-check finds a missing hardening flag"
+# PIE, stack protector, fortify, relro and bindnow. Control-flow protection (IBT, SHSTK) is
+# not asked for: Debian 12's C start files do not carry it, so no program linked there can.
+hardening-check --nocfprotection "$work/contents/usr/bin/mirelda" ||
+    fail "hardening-check finds a missing hardening flag"
 desktop-file-validate "$work"/contents/usr/share/applications/*.desktop ||
     fail "desktop-file-validate rejects the desktop entry"
 appstreamcli validate --no-net "$work"/contents/usr/share/metainfo/*.metainfo.xml ||

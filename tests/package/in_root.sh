@@ -13,7 +13,9 @@ fail() {
     echo "fresh_root: FAILED: $*" >&2
     exit 1
 }
-in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive "$@"; }
+# apt inside the root as a user's would be: its own settings, not mmdebstrap's (which leave
+# out the recommended packages).
+in_root() { chroot "$root" env -u APT_CONFIG DEBIAN_FRONTEND=noninteractive "$@"; }
 packages() { in_root dpkg-query -W -f='${Package}\n' | sort; }
 
 # --- install with apt, as a user would ------------------------------------------------------
@@ -62,7 +64,9 @@ set -e
 grep -q '^mirelda_driver: quit: [0-9]* checks, 0 failed' "$work/app.log" ||
     { cat "$work/app.log" >&2; fail "the driver did not finish"; }
 # Nothing but the driver's own lines: no message from the program, Qt or the sound library.
-if grep -v '^mirelda_driver: ' "$work/app.log" >&2; then
+# The offscreen platform's notice that it shows no window frames is the test's own doing.
+if grep -v -e '^mirelda_driver: ' -e '^This plugin does not support propagateSizeHints()$' \
+    "$work/app.log" >&2; then
     fail "the program printed messages (above)"
 fi
 tone="$root/home/tester/.cache/mirelda/Sound/40.wav"

@@ -114,7 +114,9 @@ cache=${MIRELDA_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirelda/debian-arc
 mkdir -p "$cache"
 
 # The line-out, recorded at the null sink from before the program starts.
-parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=1 >"$work/line-out.raw" &
+# Small fragments: with the default ones parec hands over only its first block here.
+parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=1 --latency-msec=25 \
+    >"$work/line-out.raw" &
 parec_pid=$!
 for _ in $(seq 1 50); do
     [ -s "$work/line-out.raw" ] && break
@@ -129,10 +131,15 @@ mmdebstrap --variant=apt --mode=root --skip=essential/unlink \
     --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
     --setup-hook="sync-in $cache /var/cache/apt/archives/" \
     --customize-hook="copy-in $work/${deb##*/} $work/${driver##*/} /tmp/" \
-    --customize-hook="bash $here/in_root.sh \"\$1\" /tmp/${deb##*/} /tmp/${driver##*/} tcp:127.0.0.1:$port $work" \
+    --customize-hook="bash $here/in_root.sh \"\$1\" /tmp/${deb##*/} /tmp/${driver##*/} tcp:127.0.0.1:$port $work; echo \$? >$work/in_root.rc" \
     --customize-hook="sync-out /var/cache/apt/archives $cache" \
     bookworm /dev/null "$mirror" >"$work/mmdebstrap.log" 2>&1 ||
-    { grep -v '^I: ' "$work/mmdebstrap.log" >&2; fail "the fresh root failed (see above)"; }
+    { grep -v '^I: ' "$work/mmdebstrap.log" >&2; fail "mmdebstrap failed (see above)"; }
+# The downloads are kept even when the check inside fails, hence its own exit code.
+if [ "$(cat "$work/in_root.rc" 2>/dev/null)" != 0 ]; then
+    grep -v '^I: ' "$work/mmdebstrap.log" >&2
+    fail "the check in the fresh root failed (see above)"
+fi
 grep '^fresh_root:' "$work/mmdebstrap.log"
 kill "$parec_pid" 2>/dev/null
 wait "$parec_pid" 2>/dev/null
@@ -148,7 +155,7 @@ od -An -v -td2 -w2 "$work/line-out.raw" | awk '
     END {
         if (loud < 4410) { printf "only %d loud samples\n", loud; exit 1 }
         f = (rises - 1) * 44100 / (c1 - c0)
-        printf "fresh_root: recorded %.0f ms of tone at %.2f Hz\n", loud * 1000 / 44100, f
+        printf "fresh_root: the null sink got %.0f ms of loud signal at %.2f Hz\n", loud * 1000 / 44100, f
         if (f < 39.5 || f > 40.5) exit 1
     }' || fail "no 40 Hz tone at the null sink"
 

@@ -9,6 +9,8 @@
 set -euo pipefail
 root=$1 deb=$2 driver=$3 pulse=$4 work=$5
 
+held=""
+trap '[ -n "$held" ] && kill "$held" 2>/dev/null' EXIT
 fail() {
     echo "fresh_root: FAILED: $*" >&2
     exit 1
@@ -20,7 +22,8 @@ packages() { in_root dpkg-query -W -f='${Package}\n' | sort; }
 
 # --- install with apt, as a user would ------------------------------------------------------
 packages >"$work/before"
-in_root apt-get install -y -q "$deb" >"$work/apt-install.log" 2>&1 ||
+# mmdebstrap's root is set to leave recommended packages out; a user's apt brings them.
+in_root apt-get install -y -q -o APT::Install-Recommends=true "$deb" >"$work/apt-install.log" 2>&1 ||
     { cat "$work/apt-install.log" >&2; fail "apt could not install the package"; }
 packages >"$work/after"
 comm -13 "$work/before" "$work/after" >"$work/pulled"
@@ -95,6 +98,7 @@ touch "$root/tmp/close"
 set +e
 wait "$held"
 rc=$?
+held=""
 set -e
 if [ $rc -ne 0 ] || ! grep -q '^mirelda_driver: hold: [0-9]* checks, 0 failed' "$work/hold.log"; then
     cat "$work/hold.log" >&2
@@ -102,6 +106,7 @@ if [ $rc -ne 0 ] || ! grep -q '^mirelda_driver: hold: [0-9]* checks, 0 failed' "
 fi
 left=0
 while read -r path; do
+    [ "$path" = /. ] && continue
     [ -e "$root$path" ] || [ -L "$root$path" ] || continue
     # A directory may stay when another package owns it too.
     if [ -d "$root$path" ] && in_root dpkg-query -S "$path" >/dev/null 2>&1; then

@@ -1,3 +1,4 @@
+#include "DisplayCheck.h"
 #include "platform/QtTranslations.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
@@ -8,7 +9,10 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
+    if (!displayReachable(argc, argv))
+        return 1;
     QApplication app(argc, argv);
+    displayOpened();
     ui::applyApplicationStyle();
     installQtTranslations(app); // without them Qt's own texts stay English, nothing more
     QApplication::setWindowIcon(programIcon());

@@ -311,16 +311,16 @@ void TestCalc::change() {
     in.decimalPoint = point;
 
     const ChangeResult out = calc::computeChange(in);
-    QCOMPARE(out.edit1, edits.at(0));
-    QCOMPARE(text(out.edit2), edits.at(1));
-    QCOMPARE(text(out.edit3), edits.at(2));
-    QCOMPARE(out.edit4, edits.at(3));
-    QCOMPARE(out.edit5, edits.at(4));
-    QCOMPARE(out.label25, labels.at(0));
-    QCOMPARE(out.label12, labels.at(1));
-    QCOMPARE(out.label37, labels.at(2));
-    QCOMPARE(out.label45, labels.at(3));
-    QCOMPARE(out.radioButton2Caption, caption);
+    QCOMPARE(out.modelTyre, edits.at(0));
+    QCOMPARE(text(out.modelDiameter), edits.at(1));
+    QCOMPARE(text(out.modelCircumference), edits.at(2));
+    QCOMPARE(out.freeDiameter, edits.at(3));
+    QCOMPARE(out.freeCircumference, edits.at(4));
+    QCOMPARE(out.direction, labels.at(0));
+    QCOMPARE(out.factorKm, labels.at(1));
+    QCOMPARE(out.deviation, labels.at(2));
+    QCOMPARE(out.factorMiles, labels.at(3));
+    QCOMPARE(out.wishedSize, caption);
     QCOMPARE(out.faktor, faktor);
     QVERIFY(out.faktor <= 1);
     QCOMPARE(out.restart, restart);

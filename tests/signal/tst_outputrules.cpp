@@ -33,6 +33,13 @@ void TestOutputRules::toneFrequencyCases_data() {
     QTest::newRow("factory 1 gives no tone") << 1 << false << 0.0 << 0;
     QTest::newRow("factory 2") << 2 << false << 0.0 << 1;
     QTest::newRow("factory 0") << 0 << false << 0.0 << 0;
+    // Cut toward zero: 3.2, 4.0, 4.8, 100.0, 159.2, 191.2 Hz.
+    QTest::newRow("factory 4") << 4 << false << 0.0 << 3;
+    QTest::newRow("factory 5") << 5 << false << 0.0 << 4;
+    QTest::newRow("factory 6") << 6 << false << 0.0 << 4;
+    QTest::newRow("factory 125") << 125 << false << 0.0 << 100;
+    QTest::newRow("factory 199") << 199 << false << 0.0 << 159;
+    QTest::newRow("factory 239") << 239 << false << 0.0 << 191;
     // Double arithmetic would give 100 here; extended gives one less.
     QTest::newRow("wished 0.8 at 100") << 100 << true << 0.8 << 99;
     QTest::newRow("wished 1.0 at 100") << 100 << true << 1.0 << 80;
@@ -60,7 +67,6 @@ void TestOutputRules::factoryTyreIsPointEightHertzPerKmh() {
     for (int position = 0; position <= 240; ++position) {
         const auto expected = static_cast<int>(std::trunc(position * 0.8L));
         QCOMPARE(toneFrequency(position, false, 0.0), expected);
-        QCOMPARE(toneFrequency(position, false, 0.0), position * 4 / 5);
     }
 }
 

@@ -7,6 +7,9 @@ endif()
 
 function(mirelda_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    # Every operation rounded as written, on every architecture: compilers for ARM would
+    # otherwise fuse a multiply and an add into one rounding where x86-64 rounds twice.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

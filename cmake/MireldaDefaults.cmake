@@ -7,6 +7,9 @@ endif()
 
 function(mirelda_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    # Every operation rounded as written, on every architecture: compilers for ARM would
+    # otherwise fuse a multiply and an add into one rounding where x86-64 rounds twice.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
     # Tests and benchmarks stand above every layer; they may use each other's helpers.
     get_target_property(dir ${target} SOURCE_DIR)

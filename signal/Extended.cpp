@@ -16,7 +16,7 @@ constexpr std::uint64_t Low32 = 0xFFFFFFFFu;
 // that fraction compares with one half, to nearest with ties to even.
 Extended rounded(bool negative, std::uint64_t significand, int exponent,
                  std::strong_ordering fractionToHalf) {
-    if (fractionToHalf > 0 || (fractionToHalf == 0 && (significand & 1) != 0)) {
+    if (std::is_gt(fractionToHalf) || (std::is_eq(fractionToHalf) && (significand & 1) != 0)) {
         ++significand;
         if (significand == 0) { // carried out of the top: 2^64
             significand = TopBit;

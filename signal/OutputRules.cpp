@@ -28,12 +28,13 @@ std::int32_t toneFrequency(int speed, bool wishedTyre, double faktor) {
         return 0;
     // Evaluated left to right, each step rounded to a 64-bit significand, to
     // nearest-even, as the 80-bit extended type does: 0.8 at 100 km/h is 99 Hz,
-    // not 100. Extended does those roundings exactly, in integers, so this holds
-    // on every machine. Rounding is all there is to get right: 1, faktor, speed
-    // and the constant 0.8 are held exactly, and for any finite faktor other
-    // than 0 and any int speed the quotient and both products lie between 2^-1100
-    // and 2^1110 in magnitude, far inside the extended range, where the type
-    // neither overflows nor goes subnormal.
+    // not 100. Extended gives the same bits on every machine: it rounds from the
+    // full 128-bit product, and from the quotient's 64 bits with their exact
+    // remainder, so each rounding is decided on the exact result. Rounding is all
+    // there is to it: 1, faktor, speed and the constant 0.8 are held exactly, and
+    // for any finite faktor other than 0 and any int speed the quotient and both
+    // products are 0 or lie between 2^-1100 and 2^1110 in magnitude, far inside
+    // the extended range, where the type neither overflows nor goes subnormal.
     const Extended f = Extended::fromInt(1) / Extended::fromDouble(faktor) *
                        Extended::fromInt(speed) * Extended::pointEight();
     return toHertz(f);

@@ -61,6 +61,9 @@ void TestCalc::rechnen_data() {
     QTest::newRow("552.5 to even") << 15 << 175 << 49 << 552 << 1736;
     QTest::newRow("553.5 to even") << 15 << 115 << 75 << 554 << 1739;
     QTest::newRow("5890.5 to even") << 0 << 375 << 250 << 1875 << 5890;
+    // 15.3 + 76.2 is 91.49999999999999 in doubles, rounded twice; a fused
+    // multiply-add would round once to 91.5 and give 92.
+    QTest::newRow("two roundings before the half") << 3 << 17 << 45 << 91 << 287;
     // The circumference comes from the unrounded x = 0.5.
     QTest::newRow("x 0.5") << 0 << 5 << 5 << 0 << 2;
     QTest::newRow("zeros") << 0 << 0 << 0 << 0 << 0;

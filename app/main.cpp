@@ -1,3 +1,4 @@
+#include "DisplayCheck.h"
 #include "platform/QtTranslations.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
@@ -8,7 +9,10 @@
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
+    if (!displayReachable(argc, argv))
+        return 1;
     QApplication app(argc, argv);
+    displayOpened();
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));
     // A Wayland desktop matches the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRELDA_APP_ID));

@@ -55,7 +55,7 @@ std::array<SizeField, 3> readSize(const std::array<QString, 3>& texts) {
 } // namespace
 
 ChangeResult computeChange(const ChangeInput& in) {
-    // The result starts reset (factor 0, factor displays, Edit4/5 and the
+    // The result starts reset (factor 0, factor displays, the free tyre's displays and the
     // caption empty) and without a reference tyre.
     ChangeResult out;
     const QChar dp = in.decimalPoint;
@@ -63,17 +63,17 @@ ChangeResult computeChange(const ChangeInput& in) {
     // The tyre text shows on either tab. Without a picked model there is no
     // row to show, and on the model tab then no reference tyre either.
     if (in.model)
-        out.edit1 = in.model->bereifung;
+        out.modelTyre = in.model->bereifung;
 
     std::optional<TReifen> reference;
     if (!in.freeEntry) {
         if (in.model) {
             reference = rechnen(in.model->felge, in.model->breite, in.model->querschnitt);
-            out.edit2 = centimetres(reference->Durchmesser, dp);
-            out.edit3 = centimetres(reference->Abrollumfang, dp);
+            out.modelDiameter = centimetres(reference->Durchmesser, dp);
+            out.modelCircumference = centimetres(reference->Abrollumfang, dp);
         } else {
-            out.edit2 = QString();
-            out.edit3 = QString();
+            out.modelDiameter = QString();
+            out.modelCircumference = QString();
         }
     } else {
         const auto size = readSize(in.reference);
@@ -82,8 +82,8 @@ ChangeResult computeChange(const ChangeInput& in) {
         if (!anyIs(size, SizeField::State::NotANumber)) {
             // Zeros are taken as they are: a reference of size 0.
             reference = rechnen(size[2].value, size[0].value, size[1].value);
-            out.edit4 = centimetres(reference->Durchmesser, dp);
-            out.edit5 = centimetres(reference->Abrollumfang, dp);
+            out.freeDiameter = centimetres(reference->Durchmesser, dp);
+            out.freeCircumference = centimetres(reference->Abrollumfang, dp);
         }
     }
 
@@ -107,20 +107,20 @@ ChangeResult computeChange(const ChangeInput& in) {
     double p = reference->Abrollumfang / wishedTyre.Abrollumfang;
     if (p > 1) {
         p = 1 / p;
-        out.label25 = QStringLiteral("Step down");
+        out.direction = QStringLiteral("Step down");
     } else if (p != 1) {
-        out.label25 = QStringLiteral("Step up");
+        out.direction = QStringLiteral("Step up");
     } else {
-        out.label25 = QStringLiteral("no change");
+        out.direction = QStringLiteral("no change");
     }
     out.faktor = p;
     // The caption keeps the fields' blanks: it is the size as entered.
-    out.radioButton2Caption =
+    out.wishedSize =
         in.wished[0] + QLatin1Char('/') + in.wished[1] + QLatin1Char('-') + in.wished[2];
-    out.label37 = formatFixed(100 - p * 100, 2, dp) + QStringLiteral(" %");
-    out.label12 = QStringLiteral("1:") + formatFixed(p, 4, dp);
+    out.deviation = formatFixed(100 - p * 100, 2, dp) + QStringLiteral(" %");
+    out.factorKm = QStringLiteral("1:") + formatFixed(p, 4, dp);
     const double miles = p * 0.625;
-    out.label45 = QStringLiteral("1:") + formatFixed(miles, 4, dp);
+    out.factorMiles = QStringLiteral("1:") + formatFixed(miles, 4, dp);
     out.restart = true;
     return out;
 }

@@ -35,15 +35,19 @@ struct ChangeInput {
     QChar decimalPoint = QLatin1Char(',');
 };
 
-// Every display of one recomputation. The window writes each text into its
-// control; `edit2`/`edit3` are only written when set (model tab).
+// Every display of one recomputation; the window writes each text into its control.
 struct ChangeResult {
-    QString edit1;
-    std::optional<QString> edit2;
-    std::optional<QString> edit3;
-    QString edit4, edit5;
-    QString label12, label45, label25, label37;
-    QString radioButton2Caption;
+    QString modelTyre; // designation of the picked model's tyre
+    // Diameter and rolling circumference of the model's tyre; unset on the free-entry tab,
+    // where the model tab's displays keep what they show.
+    std::optional<QString> modelDiameter;
+    std::optional<QString> modelCircumference;
+    // Diameter and rolling circumference of the freely entered reference tyre.
+    QString freeDiameter, freeCircumference;
+    // The comparison with the wished tyre: factor for km/h and for mph ("1:0,9597"),
+    // deviation in percent, the direction of the adjustment, and the wished size as entered.
+    QString factorKm, factorMiles, deviation, direction;
+    QString wishedSize;
     double faktor = 0;
     bool restart = false; // the output, if on, must restart
 };

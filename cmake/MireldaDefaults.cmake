@@ -11,8 +11,35 @@ function(mirelda_defaults target)
     if(MIRELDA_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    # Every operation rounded as written, on every architecture: compilers for ARM would
+    # otherwise fuse a multiply and an add into one rounding where x86-64 rounds twice.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    # Tests and benchmarks stand above every layer; they may use each other's helpers.
+    get_target_property(dir ${target} SOURCE_DIR)
+    if(dir MATCHES "^${PROJECT_SOURCE_DIR}/(tests|bench)(/|$)")
+        mirelda_layer_directory(tests tests_dir)
+        mirelda_layer_directory(bench bench_dir)
+        target_include_directories(${target} PRIVATE ${tests_dir} ${bench_dir})
+    endif()
+endfunction()
+
+# The layers hold by the build, not by habit: a library shows the libraries above it its
+# own folder and nothing else. Its include directory in the build tree holds a single link,
+# named as the folder, so "calc/Tyre.h" is found through mirelda_calc, and a header of
+# "ui/" included from "calc/" is found nowhere and does not compile.
+function(mirelda_layer_directory folder out)
+    set(dir ${PROJECT_BINARY_DIR}/layers/${folder})
+    if(NOT IS_SYMLINK ${dir}/${folder})
+        file(MAKE_DIRECTORY ${dir})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+    endif()
+    set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+function(mirelda_layer target folder)
+    mirelda_layer_directory(${folder} dir)
+    target_include_directories(${target} PUBLIC ${dir})
 endfunction()
 
 # The environment of every test of ours: widget tests on the offscreen platform, so that they

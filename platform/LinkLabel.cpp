@@ -270,14 +270,17 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (m_pressedLink >= 0) {
+    // A click is a press and a release on the same link; a press that began elsewhere and
+    // ends on a link is no click, as with any button.
+    const int pressed = m_pressedLink;
+    if (pressed >= 0) {
         m_pressedLink = -1;
         rebuild();
         update();
     }
     event->accept();
     const int link = linkAt(event->position().toPoint());
-    if (link >= 0) {
+    if (link >= 0 && link == pressed) {
         const QString text = m_links[link]; // a slot may set a new text
         Q_EMIT linkClicked(link, text);
     }

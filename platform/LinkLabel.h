@@ -35,7 +35,7 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
-    // The left mouse button was released over a link.
+    // The left mouse button was pressed and released over the same link.
     void linkClicked(int number, const QString& text);
 
 protected:

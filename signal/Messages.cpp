@@ -101,34 +101,6 @@ QString reasonText(std::error_code error) {
         .arg(error.value());
 }
 
-QString reasonText(QFileDevice::FileError error) {
-    switch (error) {
-    case QFileDevice::NoError:
-        return u"Kein Fehler"_s;
-    case QFileDevice::ReadError:
-        return u"Die Datei kann nicht gelesen werden"_s;
-    case QFileDevice::WriteError:
-        return u"Die Datei kann nicht geschrieben werden"_s;
-    case QFileDevice::OpenError:
-        return u"Die Datei kann nicht geöffnet werden"_s;
-    case QFileDevice::ResourceError:
-        return u"Zu wenig Speicher oder Speicherplatz"_s;
-    case QFileDevice::PermissionsError:
-        return u"Keine Berechtigung"_s;
-    case QFileDevice::RemoveError:
-    case QFileDevice::RenameError:
-    case QFileDevice::CopyError:
-    case QFileDevice::PositionError:
-    case QFileDevice::ResizeError:
-    case QFileDevice::AbortError:
-    case QFileDevice::TimeOutError:
-    case QFileDevice::UnspecifiedError:
-    case QFileDevice::FatalError:
-        break;
-    }
-    return u"Unbekannter Dateifehler"_s;
-}
-
 QString cacheDirFailure(const QString& dir, std::error_code error) {
     return u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s.arg(QDir::toNativeSeparators(dir),
                                                                       reasonText(error));

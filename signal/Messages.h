@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileDevice>
 #include <QString>
 
 #include <cstdint>
@@ -20,8 +19,6 @@ std::error_code make_error_code(FileFault fault);
 
 // The reason for an errno value (generic or system category) or a FileFault.
 QString reasonText(std::error_code error);
-// Qt's file devices keep only the kind of their failure; this words that kind.
-QString reasonText(QFileDevice::FileError error);
 
 // "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>"
 QString cacheDirFailure(const QString& dir, std::error_code error);

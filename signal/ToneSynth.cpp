@@ -1,11 +1,11 @@
 #include "signal/ToneSynth.h"
 
+#include "signal/Extended.h"
 #include "signal/WaveFormat.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace tone {
 
@@ -81,10 +81,14 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
     putHeader(image.data(), count);
     char* out = image.data() + HeaderSize;
 
-    // The angular step is taken from the extended product and rounded to double
-    // once; every sample is computed from its own phase (no running sum), so
-    // a one-second tone holds whole periods and loops without a click.
-    const auto w = static_cast<double>(frequency * 2.0L * std::numbers::pi_v<long double>);
+    // The angular step is the product frequency × 2 × pi in 80-bit extended
+    // arithmetic (pi and the product each rounded to a 64-bit significand, to
+    // nearest-even), rounded once more to double: the step every tone file was
+    // made with. Extended computes it exactly in integers, so the samples are
+    // the same on every machine. Every sample is computed from its own phase (no
+    // running sum), so a one-second tone holds whole periods and loops without a click.
+    const double w =
+        (Extended::fromInt(frequency) * Extended::fromInt(2) * Extended::pi()).toDouble();
     for (std::int32_t i = 0; i < count; ++i) {
         const double s = std::sin(i * w / SampleRate) * amplitude;
         out[i] = static_cast<char>(static_cast<std::uint8_t>(static_cast<int>(s) + SilenceLevel));

@@ -4,22 +4,25 @@
 // neither the SVG library nor any image plugin at run time.
 //
 // A raw image: width and height as little-endian 32-bit numbers, then the pixels as
-// premultiplied ARGB32, row after row (the resource compiler compresses it).
+// premultiplied ARGB32, row after row.
 //
-//   mirelda_render_pictures OUTDIR MODEL_WIDTH MODEL_HEIGHT ICON.svg MODEL.svg...
+//   mirelda_render_pictures OUTDIR ICON.svg MODEL.svg...
 //
 // writes OUTDIR/icon-<side>.argb, OUTDIR/models/<name>.argb and <name>@2x.argb, and the
-// gauge face as OUTDIR/face.argb and face@2x.argb.
+// gauge face as OUTDIR/face.argb and face@2x.argb, at the sizes of PictureSizes.h.
 //
 //   mirelda_render_pictures --icons OUTDIR ICON.svg SIDE...
 //
 // writes the icon as OUTDIR/<side>.png for the desktop's icon theme.
 
+#include "ui/Style.h"
 #include "ui/main/GaugeFace.h"
+#include "ui/main/PictureSizes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -54,6 +57,20 @@ bool render(const QString& svg, QSize size, const QString& raw) {
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
     return writeRaw(image, raw);
+}
+
+// The face's texts are baked into the program: they must be in the font the windows use,
+// not in whatever fontconfig puts in its place.
+bool fontIsThere() {
+    const QString wanted = ui::pixelFont(14).family();
+    const QString found = QFontInfo(ui::pixelFont(14)).family();
+    if (found == wanted)
+        return true;
+    std::fprintf(stderr,
+                 "mirelda_render_pictures: the gauge face needs the font %s, but fontconfig "
+                 "gives %s; install the package fonts-liberation (tools/setup does)\n",
+                 qPrintable(wanted), qPrintable(found));
+    return false;
 }
 
 // PNG as Qt writes it carries no time or path, so the files are the same at every build.
@@ -92,18 +109,20 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && args.at(1) == QStringLiteral("--icons"))
         return renderIcons(args);
-    if (args.size() < 6) {
-        std::fprintf(stderr, "usage: %s OUTDIR WIDTH HEIGHT ICON.svg MODEL.svg...\n", argv[0]);
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: %s OUTDIR ICON.svg MODEL.svg...\n", argv[0]);
         return 2;
     }
+    if (!fontIsThere())
+        return 1;
     const QDir out(args.at(1));
-    const QSize model(args.at(2).toInt(), args.at(3).toInt());
     bool ok = QDir().mkpath(out.filePath(QStringLiteral("models")));
-    for (const int side : {16, 32, 48, 64})
-        ok = ok && render(args.at(4), QSize(side, side),
+    for (const int side : kIconSides)
+        ok = ok && render(args.at(2), QSize(side, side),
                           out.filePath(QStringLiteral("icon-%1.argb").arg(side)));
     // Each model at 1x and 2x: sharp on ordinary and on high-density screens.
-    for (qsizetype i = 5; i < args.size(); ++i) {
+    const QSize model = kModelPictureSize;
+    for (qsizetype i = 3; i < args.size(); ++i) {
         const QString base =
             out.filePath(QStringLiteral("models/") + QFileInfo(args.at(i)).completeBaseName());
         ok = ok && render(args.at(i), model, base + QStringLiteral(".argb")) &&

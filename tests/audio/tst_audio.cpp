@@ -67,8 +67,6 @@ private Q_SLOTS:
     void switchJoinsWithoutGapOrStep();
     void busyWindowThreadLeavesNoGap();
     void frequencyHoldsPerStretch();
-    void soundControlLevelWords_data();
-    void soundControlLevelWords();
     void releaseIsIdempotent();
     void switchedOnAndOffInQuickSuccession();
     void withoutSoundServer();
@@ -368,30 +366,6 @@ void TstAudio::frequencyHoldsPerStretch() {
         cleanInARow = clean ? cleanInARow + 1 : 0;
     }
     QVERIFY2(cleanInARow == 2, qPrintable("stretches of 3 s: " + measured.join(", ") + " Hz"));
-}
-
-void TstAudio::soundControlLevelWords_data() {
-    QTest::addColumn<int>("volume");
-    QTest::addColumn<quint32>("word");
-    QTest::newRow("0") << 0 << quint32(0);
-    QTest::newRow("51") << 51 << quint32(12800u << 16 | 12800u);
-    QTest::newRow("128") << 128 << quint32(32768u << 16 | 32768u);
-    QTest::newRow("255") << 255 << quint32(65024u << 16 | 65024u);
-}
-
-void TstAudio::soundControlLevelWords() {
-    REQUIRE_SOUND_SERVER();
-    QFETCH(int, volume);
-    QFETCH(quint32, word);
-    WavePlayer player;
-    SoundControl control(&player);
-    QCOMPARE(control.levelWord(), quint32(0));
-    control.setWaveVolume(volume);
-    control.setWaveBalance(50);
-    QCOMPARE(control.waveVolume(), volume);
-    QCOMPARE(control.waveBalance(), 50);
-    QCOMPARE(control.levelWord(), word);
-    QCOMPARE(player.volume(), (word & 0xFFFF) / 65535.0);
 }
 
 void TstAudio::releaseIsIdempotent() {

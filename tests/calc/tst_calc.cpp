@@ -61,6 +61,9 @@ void TestCalc::rechnen_data() {
     QTest::newRow("552.5 to even") << 15 << 175 << 49 << 552 << 1736;
     QTest::newRow("553.5 to even") << 15 << 115 << 75 << 554 << 1739;
     QTest::newRow("5890.5 to even") << 0 << 375 << 250 << 1875 << 5890;
+    // 15.3 + 76.2 is 91.49999999999999 in doubles, rounded twice; a fused
+    // multiply-add would round once to 91.5 and give 92.
+    QTest::newRow("two roundings before the half") << 3 << 17 << 45 << 91 << 287;
     // The circumference comes from the unrounded x = 0.5.
     QTest::newRow("x 0.5") << 0 << 5 << 5 << 0 << 2;
     QTest::newRow("zeros") << 0 << 0 << 0 << 0 << 0;
@@ -311,16 +314,16 @@ void TestCalc::change() {
     in.decimalPoint = point;
 
     const ChangeResult out = calc::computeChange(in);
-    QCOMPARE(out.edit1, edits.at(0));
-    QCOMPARE(text(out.edit2), edits.at(1));
-    QCOMPARE(text(out.edit3), edits.at(2));
-    QCOMPARE(out.edit4, edits.at(3));
-    QCOMPARE(out.edit5, edits.at(4));
-    QCOMPARE(out.label25, labels.at(0));
-    QCOMPARE(out.label12, labels.at(1));
-    QCOMPARE(out.label37, labels.at(2));
-    QCOMPARE(out.label45, labels.at(3));
-    QCOMPARE(out.radioButton2Caption, caption);
+    QCOMPARE(out.modelTyre, edits.at(0));
+    QCOMPARE(text(out.modelDiameter), edits.at(1));
+    QCOMPARE(text(out.modelCircumference), edits.at(2));
+    QCOMPARE(out.freeDiameter, edits.at(3));
+    QCOMPARE(out.freeCircumference, edits.at(4));
+    QCOMPARE(out.direction, labels.at(0));
+    QCOMPARE(out.factorKm, labels.at(1));
+    QCOMPARE(out.deviation, labels.at(2));
+    QCOMPARE(out.factorMiles, labels.at(3));
+    QCOMPARE(out.wishedSize, caption);
     QCOMPARE(out.faktor, faktor);
     QVERIFY(out.faktor <= 1);
     QCOMPARE(out.restart, restart);

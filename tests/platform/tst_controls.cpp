@@ -7,7 +7,10 @@
 #include "platform/Led.h"
 #include "platform/MouseLabel.h"
 #include "platform/PageControl.h"
+#include "platform/SoundControl.h"
 #include "platform/TimerControl.h"
+#include "platform/WavePlayer.h"
+#include "signal/OutputRules.h"
 #include "tests/support/ModalWatcher.h"
 
 #include <QAbstractButton>
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void timerKeptEnabledStillFires();
 
     void ledShowsItsState();
+    void soundControlHandsTheLevelToThePlayer();
     void flatButton();
     void mouseLabel();
 
@@ -345,6 +349,21 @@ void TestControls::timerKeptEnabledStillFires() {
         QTest::qWait(20);
     }
     QVERIFY(ticks > 0);
+}
+
+// The mixer passes the rules' level word on as the player's linear volume; no server is
+// involved. What each position gives is the output rules' table (tests/signal).
+void TestControls::soundControlHandsTheLevelToThePlayer() {
+    WavePlayer player;
+    SoundControl control(&player);
+    QCOMPARE(control.levelWord(), std::uint32_t{0});
+    control.setWaveVolume(51);
+    control.setWaveBalance(50);
+    QCOMPARE(control.waveVolume(), 51);
+    QCOMPARE(control.waveBalance(), 50);
+    const std::uint32_t word = tone::levelWord(51, 50);
+    QCOMPARE(control.levelWord(), word);
+    QCOMPARE(player.volume(), (word & 0xFFFFu) / 65535.0);
 }
 
 void TestControls::ledShowsItsState() {

@@ -52,6 +52,8 @@ private Q_SLOTS:
 
     void clickOnLinkReports();
     void clickElsewhereReportsNothing();
+    void releaseOnLinkAfterPressElsewhere_data();
+    void releaseOnLinkAfterPressElsewhere();
     void linkBlueThenRedWhilePressed();
     void handCursorOverLinksOnly();
 };
@@ -172,6 +174,35 @@ void TestLinkLabel::clickElsewhereReportsNothing() {
     QTest::mousePress(&label, Qt::LeftButton, {}, link.center());
     QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(clicked.count(), 0);
+}
+
+// Like any button, a link counts a click only when the press began on it too.
+void TestLinkLabel::releaseOnLinkAfterPressElsewhere_data() {
+    QTest::addColumn<QString>("pressOn"); // "text" or "other link"
+    QTest::newRow("press on plain text") << QStringLiteral("text");
+    QTest::newRow("press on the other link") << QStringLiteral("other link");
+}
+
+void TestLinkLabel::releaseOnLinkAfterPressElsewhere() {
+    QFETCH(QString, pressOn);
+    ShownLabel shown(QStringLiteral("Text davor<br><link>Eins</link> und <link>Zwei</link>"));
+    LinkLabel& label = shown.label;
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    const QPoint second = label.linkRect(1).center();
+    const QPoint press = pressOn == u"text" ? QPoint(3, 3) : label.linkRect(0).center();
+    QCOMPARE(label.linkAt(second), 1);
+    QCOMPARE(label.linkAt(press), pressOn == u"text" ? -1 : 0);
+
+    QSignalSpy clicked(&label, &LinkLabel::linkClicked);
+    QTest::mousePress(&label, Qt::LeftButton, {}, press);
+    QTest::mouseMove(&label, second);
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, second);
+    QCOMPARE(clicked.count(), 0);
+
+    // The next click on the link itself counts as usual.
+    QTest::mouseClick(&label, Qt::LeftButton, {}, second);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), 1);
 }
 
 void TestLinkLabel::linkBlueThenRedWhilePressed() {

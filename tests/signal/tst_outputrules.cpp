@@ -1,11 +1,31 @@
 #include "signal/OutputRules.h"
 
+#include "tests/support/FrequencyCases.h"
+
 #include <QTest>
 
 #include <cmath>
 #include <limits>
 
 using namespace tone;
+
+namespace {
+
+// Where long double is the x87 type, the hardware is the yardstick; elsewhere
+// the cross-architecture check compares with x86-64.
+constexpr bool HardwareIsExtended = std::numeric_limits<long double>::digits == 64;
+
+std::int32_t hardwareFrequency(int speed, double faktor) {
+    const long double f =
+        (1.0L / static_cast<long double>(faktor)) * static_cast<long double>(speed) * 0.8L;
+    if (!(f > 0)) // NaN too
+        return 0;
+    if (f >= static_cast<long double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(f);
+}
+
+} // namespace
 
 class TestOutputRules : public QObject {
     Q_OBJECT
@@ -14,6 +34,8 @@ private Q_SLOTS:
     void toneFrequencyCases_data();
     void toneFrequencyCases();
     void factoryTyreIsPointEightHertzPerKmh();
+    void wishedTyreMatchesHardwareAtEverySpeed();
+    void wishedTyreMatchesHardwareOnRandomPairs();
     void volumePercentCases_data();
     void volumePercentCases();
     void volumePercentMatchesTruncatedQuotient();
@@ -33,6 +55,13 @@ void TestOutputRules::toneFrequencyCases_data() {
     QTest::newRow("factory 1 gives no tone") << 1 << false << 0.0 << 0;
     QTest::newRow("factory 2") << 2 << false << 0.0 << 1;
     QTest::newRow("factory 0") << 0 << false << 0.0 << 0;
+    // Cut toward zero: 3.2, 4.0, 4.8, 100.0, 159.2, 191.2 Hz.
+    QTest::newRow("factory 4") << 4 << false << 0.0 << 3;
+    QTest::newRow("factory 5") << 5 << false << 0.0 << 4;
+    QTest::newRow("factory 6") << 6 << false << 0.0 << 4;
+    QTest::newRow("factory 125") << 125 << false << 0.0 << 100;
+    QTest::newRow("factory 199") << 199 << false << 0.0 << 159;
+    QTest::newRow("factory 239") << 239 << false << 0.0 << 191;
     // Double arithmetic would give 100 here; extended gives one less.
     QTest::newRow("wished 0.8 at 100") << 100 << true << 0.8 << 99;
     QTest::newRow("wished 1.0 at 100") << 100 << true << 1.0 << 80;
@@ -45,6 +74,18 @@ void TestOutputRules::toneFrequencyCases_data() {
     QTest::newRow("infinite faktor") << 100 << true << std::numeric_limits<double>::infinity() << 0;
     QTest::newRow("tiny faktor saturates")
         << 240 << true << 1e-300 << std::numeric_limits<std::int32_t>::max();
+    QTest::newRow("subnormal faktor saturates")
+        << 1 << true << std::numeric_limits<double>::denorm_min()
+        << std::numeric_limits<std::int32_t>::max();
+    QTest::newRow("huge faktor gives no tone") << 240 << true << 1e308 << 0;
+    QTest::newRow("negative speed") << -100 << true << 0.8 << 0;
+    // Two signs cancel, as in the extended arithmetic.
+    QTest::newRow("negative speed and faktor") << -100 << true << -0.8 << 99;
+    QTest::newRow("lowest int speed, negative faktor")
+        << std::numeric_limits<int>::min() << true << -0.5
+        << std::numeric_limits<std::int32_t>::max();
+    // 2^31 - 1 exactly is not cut.
+    QTest::newRow("just below the largest") << 2'000'000'000 << true << 0.8 << 1'999'999'999;
 }
 
 void TestOutputRules::toneFrequencyCases() {
@@ -53,6 +94,10 @@ void TestOutputRules::toneFrequencyCases() {
     QFETCH(double, faktor);
     QFETCH(int, frequency);
     QCOMPARE(toneFrequency(speed, wished, faktor), frequency);
+    if constexpr (HardwareIsExtended) {
+        if (wished && faktor != 0)
+            QCOMPARE(hardwareFrequency(speed, faktor), frequency);
+    }
 }
 
 // Trunc(position × 0.8) with 0.8 as the extended constant, for every slider position.
@@ -60,7 +105,38 @@ void TestOutputRules::factoryTyreIsPointEightHertzPerKmh() {
     for (int position = 0; position <= 240; ++position) {
         const auto expected = static_cast<int>(std::trunc(position * 0.8L));
         QCOMPARE(toneFrequency(position, false, 0.0), expected);
-        QCOMPARE(toneFrequency(position, false, 0.0), position * 4 / 5);
+    }
+}
+
+// Every slider position for every factor that real tyre comparisons give.
+void TestOutputRules::wishedTyreMatchesHardwareAtEverySpeed() {
+    if constexpr (!HardwareIsExtended) {
+        QSKIP("long double is not the 80-bit extended type here");
+    } else {
+        const std::vector<double> factors = testcases::tyreFactors();
+        QVERIFY(factors.size() > 1000);
+        for (const double faktor : factors) {
+            for (int speed = 0; speed <= 240; ++speed) {
+                if (toneFrequency(speed, true, faktor) != hardwareFrequency(speed, faktor))
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 km/h at factor %2").arg(speed).arg(faktor, 0, 'g', 17)));
+            }
+        }
+    }
+}
+
+void TestOutputRules::wishedTyreMatchesHardwareOnRandomPairs() {
+    if constexpr (!HardwareIsExtended) {
+        QSKIP("long double is not the 80-bit extended type here");
+    } else {
+        testcases::RandomPairs pairs(16);
+        for (int i = 0; i < 3'000'000; ++i) {
+            const auto [speed, faktor] = pairs.next();
+            if (faktor != 0 &&
+                toneFrequency(speed, true, faktor) != hardwareFrequency(speed, faktor))
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 km/h at factor %2").arg(speed).arg(faktor, 0, 'g', 17)));
+        }
     }
 }
 

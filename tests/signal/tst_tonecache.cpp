@@ -1,6 +1,7 @@
 #include "signal/Messages.h"
 #include "signal/ToneCache.h"
 #include "signal/ToneSynth.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,23 +11,6 @@
 using namespace tone;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 std::error_code errnoCode(int value) {
     return {value, std::generic_category()};
@@ -46,10 +30,10 @@ private Q_SLOTS:
 
     void writesExactBytes();
     void replacesExistingFile();
-    void missingCacheDirThrowsAndLeavesNothing();
-    void fileInPlaceOfCacheDirThrows();
-    void directoryInPlaceOfFileThrowsAndLeavesNoTemporary();
-    void readOnlyCacheDirThrows();
+    void missingCacheDirReportsErrorAndLeavesNothing();
+    void fileInPlaceOfCacheDirReportsError();
+    void directoryInPlaceOfFileReportsErrorAndLeavesNoTemporary();
+    void readOnlyCacheDirReportsError();
 
 private:
     const QByteArray m_image = makeToneImage(24, 1000, 60);
@@ -121,7 +105,7 @@ void TestToneCache::replacesExistingFile() {
     QCOMPARE(entries(dir.path()), QStringList{"24.wav"});
 }
 
-void TestToneCache::missingCacheDirThrowsAndLeavesNothing() {
+void TestToneCache::missingCacheDirReportsErrorAndLeavesNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = toneFilePath(dir.path(), 24); // Sound was never created
@@ -129,7 +113,7 @@ void TestToneCache::missingCacheDirThrowsAndLeavesNothing() {
     QCOMPARE(entries(dir.path()), QStringList());
 }
 
-void TestToneCache::fileInPlaceOfCacheDirThrows() {
+void TestToneCache::fileInPlaceOfCacheDirReportsError() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(cacheDirPath(dir.path()), "not a directory"));
@@ -140,7 +124,7 @@ void TestToneCache::fileInPlaceOfCacheDirThrows() {
 }
 
 // Fails even as root: the rename onto a directory is refused.
-void TestToneCache::directoryInPlaceOfFileThrowsAndLeavesNoTemporary() {
+void TestToneCache::directoryInPlaceOfFileReportsErrorAndLeavesNoTemporary() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkpath("Sound/24.wav"));
@@ -150,7 +134,7 @@ void TestToneCache::directoryInPlaceOfFileThrowsAndLeavesNoTemporary() {
     QVERIFY(QFileInfo(path).isDir());
 }
 
-void TestToneCache::readOnlyCacheDirThrows() {
+void TestToneCache::readOnlyCacheDirReportsError() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString cacheDir = cacheDirPath(dir.path());
@@ -166,8 +150,8 @@ void TestToneCache::readOnlyCacheDirThrows() {
         if (probe.open(QIODevice::WriteOnly)) {
             probe.close();
             probe.remove();
-            QSKIP("permissions do not stop writes for this user (root); the other faults cover "
-                  "the error path");
+            QSKIP("permissions do not stop writes for this user (root); "
+                  "tst_signal_cache_unprivileged runs this as an ordinary user");
         }
     }
     const QString path = toneFilePath(dir.path(), 24);

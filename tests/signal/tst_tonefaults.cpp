@@ -6,6 +6,7 @@
 #include "signal/ToneCache.h"
 #include "signal/ToneSynth.h"
 #include "tests/support/Files.h"
+#include "tests/support/RootFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,8 +190,8 @@ void TestToneFaults::fileSizeLimitLeavesNothing() {
 }
 
 void TestToneFaults::fullDiskLeavesNothing() {
-    if (::geteuid() != 0)
-        QSKIP("a full disk needs a tiny tmpfs, which only root may mount");
+    if (!rootFixturesAsked()) // a full disk needs a tiny tmpfs, which only root may mount
+        QSKIP(rootFixturesSkipReason());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString cache = cacheDirPath(dir.path());

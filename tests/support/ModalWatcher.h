@@ -47,6 +47,20 @@ public:
 
     const QList<Seen>& seen() const { return m_seen; }
 
+    // Returns once the event loop has run dry: everything posted so far has been handled, and
+    // a zero-interval timer armed after it has fired, which Qt does only when no event is
+    // left waiting. A window opened on the way has been seen and closed by then. Timers with
+    // an interval are the caller's to check (they are idle, or fired by hand).
+    static bool waitUntilIdle() {
+        QCoreApplication::sendPostedEvents();
+        bool fired = false;
+        QTimer idle;
+        idle.setSingleShot(true);
+        QObject::connect(&idle, &QTimer::timeout, [&fired] { fired = true; });
+        idle.start(0);
+        return QTest::qWaitFor([&fired] { return fired; });
+    }
+
     // The message boxes among the windows seen.
     QList<Seen> boxes() const {
         QList<Seen> found;

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <type_traits>
 
 // The three windows as the program builds them, with a temporary program directory
 // (its cache directory "Sound" is made when the main window is first shown) and a temporary
@@ -29,8 +30,8 @@ struct MainWindowFixture {
         auto fake = std::make_unique<FakeToneOutput>();
         output = fake.get();
         form1->JvWavePlayer1->setOutput(std::move(fake));
-        form2 = std::make_unique<TForm2>([f = form1.get()] { return f->Wegstrecke; });
-        form3 = std::make_unique<TForm3>();
+        form2 = std::make_unique<TForm2>([f = form1.get()] { return f->Wegstrecke; }, form1.get());
+        form3 = std::make_unique<TForm3>(form1.get());
         form1->setDialogs(form2.get(), form3.get());
         if (show) {
             form1->show();
@@ -44,8 +45,17 @@ struct MainWindowFixture {
             form1->releaseAudio();
     }
 
+    // A control of the main window itself: the dialogs are its children too, and some of
+    // their controls carry the same names (Label1, JvXPButton1, JvXPButton7).
     template <class W> W* find(const char* name) const {
-        return form1->findChild<W*>(QLatin1StringView(name));
+        for (W* found : form1->findChildren<W*>(QLatin1StringView(name))) {
+            if constexpr (std::is_base_of_v<QWidget, W>) {
+                if (found->window() != form1.get())
+                    continue;
+            }
+            return found;
+        }
+        return nullptr;
     }
 
     QString soundDir() const { return programDir.filePath(QStringLiteral("Sound")); }

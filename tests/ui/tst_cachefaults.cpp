@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "OutputProbe.h"
 #include "tests/support/Files.h"
+#include "tests/support/RootFixtures.h"
 
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
@@ -127,6 +128,8 @@ void TestCacheFaults::presetMeetsFault() {
         if (::geteuid() == 0) {
             // Root writes anyway; a file-system user of nobody's does not (and loses the
             // override privilege with it). The way there must be open to nobody.
+            if (!rootFixturesAsked())
+                QSKIP(rootFixturesSkipReason());
             QVERIFY(QFile::setPermissions(f.programDir.path(),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadOther | QFile::ExeOther));
@@ -144,8 +147,8 @@ void TestCacheFaults::presetMeetsFault() {
         limited = ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
         QVERIFY(limited);
     } else if (fault == u"disk full") {
-        if (::geteuid() != 0)
-            QSKIP("a full disk needs a tiny tmpfs, which only root may mount");
+        if (!rootFixturesAsked()) // a full disk needs a tiny tmpfs, which only root may mount
+            QSKIP(rootFixturesSkipReason());
         // 8 KiB: part of the tone fits, then the disk is full.
         mounted = run("mount -t tmpfs -o size=8k tmpfs '" + sound8 + "'");
         if (!mounted)

@@ -24,9 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QWindow>
 #include <QtTest>
 
 #include <QAccessible>
@@ -94,14 +96,15 @@ QStringList displays(const MainWindowFixture& f) {
     return texts;
 }
 
-// The window's controls as the layout names them, whether on screen now or on the hidden tab.
+// The window's controls as the layout names them, whether on screen now or on the hidden tab;
+// not those of its dialogs, which are its children too.
 QList<QWidget*> layoutControls(const MainWindowFixture& f) {
     static const QRegularExpression kLayoutName(
         u"^(Label|Edit|MaskEdit|ComboBox|Image|Bevel|GroupBox|PageControl|CheckBox|"
         u"RadioButton|TrackBar|JvTrackBar|JvXPButton|JvLED|StatusBar)\\d+$"_s);
     QList<QWidget*> controls;
     for (QWidget* w : f.form1->findChildren<QWidget*>()) {
-        if (kLayoutName.match(w->objectName()).hasMatch())
+        if (w->window() == f.form1.get() && kLayoutName.match(w->objectName()).hasMatch())
             controls << w;
     }
     return controls;
@@ -151,6 +154,7 @@ private Q_SLOTS:
     void layoutGeometry();
     void autoSizedLabelsStandAtTheirPlaces_data();
     void autoSizedLabelsStandAtTheirPlaces();
+    void volumeReadoutFollowsItsText();
     void layoutTexts_data();
     void layoutTexts();
     void fonts_data();
@@ -255,7 +259,7 @@ void TestMainWindow::startState() {
     QVERIFY(sound.isDir());
     QVERIFY(QDir(f.soundDir()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 
-    QTest::qWait(50);
+    QVERIFY(ModalWatcher::waitUntilIdle());
     QVERIFY(watcher.seen().isEmpty());
 }
 
@@ -272,7 +276,7 @@ void TestMainWindow::startStateBeforeAndAfterShow() {
     QSignalSpy pickSpy(f.find<ComboBox>("ComboBox1"), &ComboBox::picked);
     ModalWatcher watcher;
     showAndActivate(f);
-    QTest::qWait(20);
+    QVERIFY(ModalWatcher::waitUntilIdle());
     QCOMPARE(pages->currentWidget(), f.find<QWidget>("TabSheet1"));
     QCOMPARE(tabSpy.count(), 0);
     QCOMPARE(pickSpy.count(), 0);
@@ -291,7 +295,7 @@ void TestMainWindow::existingCacheDirectoryIsLeftAlone() {
 
     ModalWatcher watcher;
     showAndActivate(f);
-    QTest::qWait(50);
+    QVERIFY(ModalWatcher::waitUntilIdle());
     QVERIFY(watcher.seen().isEmpty());
     QCOMPARE(QDir(f.soundDir()).entryList(QDir::Files), QStringList{u"80.wav"_s});
     QVERIFY(tone.open(QIODevice::ReadOnly));
@@ -317,12 +321,14 @@ void TestMainWindow::cacheDirectoryBlockedByFile() {
     QVERIFY(QFileInfo(f.soundDir()).isFile());
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("not a directory"));
+    QVERIFY(ModalWatcher::waitUntilIdle());
     QVERIFY(watcher.seen().isEmpty());
 }
 
 void TestMainWindow::cacheDirectoryNotWritable() {
     if (::geteuid() == 0)
-        QSKIP("root may create directories in a read-only directory; run as a normal user");
+        QSKIP("root may create directories in a read-only directory; "
+              "tst_mainwindow_unprivileged runs this as an ordinary user");
     MainWindowFixture f(false);
     const QFile::Permissions readOnly =
         QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser;
@@ -475,8 +481,10 @@ void TestMainWindow::layoutGeometry() {
     QFETCH(QString, kind);
     QFETCH(QRect, geometry);
     MainWindowFixture f;
-    const QList<QWidget*> found =
+    // The window's own controls: its dialogs, children too, reuse some of the names.
+    QList<QWidget*> found =
         f.form1->findChildren<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    found.removeIf([&](const QWidget* w) { return w->window() != f.form1.get(); });
     QCOMPARE(found.size(), 1);
     QWidget* w = found.front();
     QVERIFY2(w->inherits(kind.toLatin1().constData()), w->metaObject()->className());
@@ -518,6 +526,27 @@ void TestMainWindow::autoSizedLabelsStandAtTheirPlaces() {
     // Its text fits: a label that sizes itself never cuts its caption.
     if (!label->text().isEmpty())
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+}
+
+// The volume read-out is sized for "50 %" at start; it must grow to show "100 %" whole, in
+// the label's own font, and stay where the layout puts it.
+void TestMainWindow::volumeReadoutFollowsItsText() {
+    MainWindowFixture f;
+    auto* label = f.find<QLabel>("Label29");
+    auto* slider = f.find<GradientSlider>("JvTrackBar1");
+    const QFontMetrics metrics(label->font());
+    const QString longest = u"100 %"_s;
+    QVERIFY(label->width() < metrics.boundingRect(longest).width()); // sized for "50 %"
+
+    slider->setPosition(255);
+    QCOMPARE(label->text(), longest);
+    QCOMPARE(label->pos(), QPoint(71, 347));
+    QVERIFY2(label->width() >= metrics.boundingRect(longest).width() &&
+                 label->width() >= metrics.horizontalAdvance(longest),
+             qPrintable(QString::number(label->width())));
+    QVERIFY(label->height() >= metrics.height());
+    // The whole text is drawn: the label's contents fit its rectangle.
+    QVERIFY(label->rect().contains(QRect(QPoint(0, 0), label->sizeHint())));
 }
 
 void TestMainWindow::layoutTexts_data() {
@@ -863,7 +892,7 @@ void TestMainWindow::presetColumnSortedBySpeed() {
     MainWindowFixture f;
     QList<FlatButton*> presets;
     for (auto* b : f.form1->findChildren<FlatButton*>()) {
-        if (b->tag() > 0)
+        if (b->window() == f.form1.get() && b->tag() > 0)
             presets << b;
     }
     QCOMPARE(presets.size(), 11);
@@ -1158,9 +1187,22 @@ void TestMainWindow::dialogsAreBuiltWhenFirstOpened() {
 
     window.Wegstrecke = 12.3;
     QList<int> shownDistance;
+    // Each belongs to the main window (no taskbar entry of its own, kept above it) and
+    // still opens in the middle of the screen, not over its parent.
+    struct Placement {
+        QWidget* parent = nullptr;
+        bool transient = false;
+        bool ownWindow = false;
+        QPoint centre;
+    };
+    QList<Placement> placements;
     ModalWatcher watcher([&](QWidget* dialog) {
         if (auto* trip = qobject_cast<TForm2*>(dialog))
             shownDistance << trip->SpinEdit1->value() << trip->SpinEdit2->value();
+        const QWindow* handle = dialog->windowHandle();
+        placements.append({dialog->parentWidget(),
+                           handle && handle->transientParent() == window.windowHandle(),
+                           dialog->isWindow(), dialog->frameGeometry().center()});
     });
     auto* link = window.findChild<MouseLabel*>(u"Label11"_s);
     for (int round = 0; round < 2; ++round) {
@@ -1173,6 +1215,18 @@ void TestMainWindow::dialogsAreBuiltWhenFirstOpened() {
     QCOMPARE(watcher.seen()[2].widget, watcher.seen()[0].widget);
     QCOMPARE(watcher.seen()[3].widget, watcher.seen()[1].widget);
     QCOMPARE(shownDistance, QList<int>({12, 3, 12, 3})); // the dialog reads this window's meter
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    QCOMPARE(placements.size(), 4);
+    for (const Placement& p : placements) {
+        QCOMPARE(p.parent, static_cast<QWidget*>(&window));
+        QVERIFY(p.transient);
+        QVERIFY(p.ownWindow);
+        QVERIFY2((p.centre - screenCentre).manhattanLength() <= 2,
+                 qPrintable(u"%1,%2 on a screen centred at %3,%4"_s.arg(p.centre.x())
+                                .arg(p.centre.y())
+                                .arg(screenCentre.x())
+                                .arg(screenCentre.y())));
+    }
     QCOMPARE(windowsNamed(u"Form2"_s), 1);
     QCOMPARE(windowsNamed(u"Form3"_s), 1);
     window.releaseAudio();

@@ -617,20 +617,20 @@ void TestOutput::tyreEditRestartsRunningOutput() {
     QVERIFY(needleEndsAt(p.w().Image2, 100));
 }
 
+// The slider's way to the read-out, the mixer and the running stream. What each position
+// gives is the output rules' table (tests/signal), read here through the rules themselves.
 void TestOutput::volume_data() {
     QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("percent");
-    QTest::addColumn<int>("channel");
-    QTest::newRow("0") << 0 << u"0 %"_s << 0;
-    QTest::newRow("51") << 51 << u"20 %"_s << 12800;
-    QTest::newRow("128") << 128 << u"50 %"_s << 32768;
-    QTest::newRow("255") << 255 << u"100 %"_s << 65024;
+    QTest::newRow("0") << 0;
+    QTest::newRow("51") << 51;
+    QTest::newRow("128") << 128;
+    QTest::newRow("255") << 255;
 }
 
 void TestOutput::volume() {
     QFETCH(int, position);
-    QFETCH(QString, percent);
-    QFETCH(int, channel);
+    const QString percent = QString::number(tone::volumePercent(position)) + u" %"_s;
+    const auto channel = int(tone::levelWord(position, 50) & 0xFFFFu);
     Panel p;
     GradientSlider* slider = p.w().JvTrackBar1;
     const SoundControl* mixer = p.w().JvSoundControl1;

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void dialogAccepts();
     void dialogCancelKeepsDistance_data();
     void dialogCancelKeepsDistance();
+    void typedValuesSurviveMinimiseAndRestore();
     void meterCountsBehindOpenDialog_data();
     void meterCountsBehindOpenDialog();
 };
@@ -257,6 +258,31 @@ void TestTrip::dialogAccepts() {
     QVERIFY(!m.form2->isVisible());
     QVERIFY2(near(m.w().Wegstrecke, result), qPrintable(QString::number(m.w().Wegstrecke)));
     QCOMPARE(m.display(), text);
+}
+
+// The fields are filled when the dialog opens; coming back from the taskbar is no opening.
+void TestTrip::typedValuesSurviveMinimiseAndRestore() {
+    Meter m;
+    m.w().Wegstrecke = 45.3;
+
+    QStringList afterRestore;
+    ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget* dialog) {
+        retype(m.form2->SpinEdit1, u"500"_s);
+        QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Tab);
+        retype(m.form2->SpinEdit2, u"7"_s);
+        dialog->setWindowState(Qt::WindowMinimized);
+        QVERIFY(dialog->isMinimized());
+        dialog->setWindowState(Qt::WindowNoState);
+        QVERIFY(!dialog->isMinimized());
+        QVERIFY(dialog->isVisible());
+        afterRestore << m.form2->SpinEdit1->text() << m.form2->SpinEdit2->text();
+        QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton);
+    });
+    m.clickSet();
+    QCOMPARE(afterRestore, QStringList({u"500"_s, u"7"_s}));
+    QCOMPARE(m.form2->Tag, 1);
+    QVERIFY(near(m.w().Wegstrecke, 500.7));
+    QCOMPARE(m.display(), u"500,7"_s);
 }
 
 void TestTrip::dialogCancelKeepsDistance_data() {

@@ -7,6 +7,7 @@
 #include "ui/Style.h"
 
 #include <QLabel>
+#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -63,7 +64,9 @@ TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    guarded(this, [this] { FormShow(); });
+    // Opened, not restored after being minimised: what the user typed stays.
+    if (!event->spontaneous())
+        guarded(this, [this] { FormShow(); });
 }
 
 void TForm2::FormShow() {

@@ -16,9 +16,10 @@ inline constexpr int kHighestAngle = 302;        // needle stop at the top end
 int needleAngle(int speed);
 } // namespace GaugeScale
 
-// The static speedometer face, drawn once at start and then only copied: black
-// background, ticks and numbers at the needle angles, the two counter windows,
-// hub and fuel gauges. 250 x 250 logical pixels at the given device pixel ratio.
+// The static speedometer face: black background, ticks and numbers at the needle angles,
+// the two counter windows, hub and fuel gauges. 250 x 250 logical pixels at the given
+// device pixel ratio. The build paints it for the ratios 1 and 2 (resources/render); the
+// program paints it only for other ratios. The needle is drawn over it, never into it.
 QImage paintGaugeFace(qreal devicePixelRatio);
 
 // The same face, as the program takes it at start: for the ratios 1 and 2 the one painted

@@ -15,7 +15,7 @@ QPixmap modelPicture(int index, qreal dpr) {
                                    QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return {};
-    const QSize wanted = (QSizeF(kModelPictureWidth, kModelPictureHeight) * dpr).toSize();
+    const QSize wanted = (QSizeF(kModelPictureSize) * dpr).toSize();
     if (picture.size() != wanted)
         picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPixmap pixmap = QPixmap::fromImage(std::move(picture));
@@ -25,7 +25,7 @@ QPixmap modelPicture(int index, qreal dpr) {
 
 QIcon programIcon() {
     QIcon icon;
-    for (const int side : {16, 32, 48, 64})
+    for (const int side : kIconSides)
         icon.addPixmap(QPixmap::fromImage(compiledImage(QStringLiteral(":/icon-%1.argb").arg(side),
                                                         QImage::Format_ARGB32_Premultiplied)));
     return icon;

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "calc/ModelTable.h"
+#include "ui/main/PictureSizes.h"
 
 #include <QIcon>
 #include <QPixmap>
 
-// Side views of the models, one per row of calc::kModelTable, 174 x 131 logical pixels.
-inline constexpr int kModelPictureWidth = 174;
-inline constexpr int kModelPictureHeight = 131;
-
+// Side views of the models, one per row of calc::kModelTable, kModelPictureSize each.
 // The picture for a device pixel ratio (callers keep it); a null pixmap for an index
 // outside the model table. Needs a QGuiApplication.
 QPixmap modelPicture(int index, qreal dpr);
 
-// The program's icon, 16 to 64 pixels. Needs a QGuiApplication.
+// The program's icon at every side of kIconSides. Needs a QGuiApplication.
 QIcon programIcon();

@@ -47,7 +47,9 @@ namespace {
 
 constexpr int kClientWidth = 809;
 constexpr int kClientHeight = 490;
-constexpr int kTimerInterval = 500; // ms; also 1/7200 h, the trip meter's tick
+constexpr int kTimerInterval = 500; // ms
+// Timer2 adds the distance of one interval at the slider's speed in km/h.
+constexpr double kTicksPerHour = 3600.0 * 1000.0 / kTimerInterval;
 constexpr int kToneDuration = 1000; // ms
 constexpr std::uint8_t kToneAmplitude = 60;
 constexpr int kBalanceCentre = 50;
@@ -72,6 +74,12 @@ QLabel* label(QWidget* parent, const char* name, QPoint place, const QString& te
     else
         l->adjustSize();
     return l;
+}
+
+// A label without a size of its own follows its text.
+void setAutoSizedText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
 }
 
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name, const QRect& geometry) {
@@ -131,7 +139,7 @@ void TForm1::createControls() {
     ui::applyStyle(Label11, ui::Style::Link);
     Label11->setCursor(Qt::PointingHandCursor);
 
-    // The face is never shown; it is the source every needle drawing copies.
+    // The face is never shown; every needle is drawn over the picture it holds.
     Tacho_Bild = make<GaugeCanvas>(this, "Tacho_Bild", QRect(181, 8, 250, 250));
     Tacho_Bild->hide();
 
@@ -188,7 +196,7 @@ void TForm1::createTyreChoice() {
     PageControl1->setActivePage(1); // as stored; INIT brings the model tab to the front
 
     ComboBox1 = make<ComboBox>(TabSheet1, "ComboBox1", QRect(0, 0, 177, 23));
-    Image1 = make<QLabel>(TabSheet1, "Image1", QRect(0, 24, 174, 131));
+    Image1 = make<QLabel>(TabSheet1, "Image1", QRect(QPoint(0, 24), kModelPictureSize));
     Label3 = label(TabSheet1, "Label3", {208, 32}, u"Hinterrad"_s, ui::Style::A, {57, 14});
     Edit1 = readOnlyEdit(TabSheet1, "Edit1", QRect(224, 48, 193, 21));
     Label4 = label(TabSheet1, "Label4", {208, 72}, u"Durchmesser"_s, ui::Style::A);
@@ -441,7 +449,8 @@ void TForm1::INIT() {
 
     JvSoundControl1->setWaveVolume(JvTrackBar1->position());
     JvSoundControl1->setWaveBalance(kBalanceCentre);
-    Label29->setText(QString::number(tone::volumePercent(JvTrackBar1->position())) + u" %"_s);
+    setAutoSizedText(Label29,
+                     QString::number(tone::volumePercent(JvTrackBar1->position())) + u" %"_s);
 
     for (int i = 0; i < calc::kModelCount; ++i) {
         const calc::ModelRow& row = calc::kModelTable[static_cast<std::size_t>(i)];
@@ -478,20 +487,20 @@ void TForm1::SET_CHANGE(int index) {
     Faktor = out.faktor;
     if (index >= 0 && index < calc::kModelCount)
         Image1->setPixmap(ImageList1(index));
-    Edit1->setText(out.edit1);
-    if (out.edit2)
-        Edit2->setText(*out.edit2);
-    if (out.edit3)
-        Edit3->setText(*out.edit3);
-    Edit4->setText(out.edit4);
-    Edit5->setText(out.edit5);
-    Label12->setText(out.label12);
-    Label45->setText(out.label45);
-    Label25->setText(out.label25);
-    Label37->setText(out.label37);
-    RadioButton2->setText(out.radioButton2Caption);
+    Edit1->setText(out.modelTyre);
+    if (out.modelDiameter)
+        Edit2->setText(*out.modelDiameter);
+    if (out.modelCircumference)
+        Edit3->setText(*out.modelCircumference);
+    Edit4->setText(out.freeDiameter);
+    Edit5->setText(out.freeCircumference);
+    Label12->setText(out.factorKm);
+    Label45->setText(out.factorMiles);
+    Label25->setText(out.direction);
+    Label37->setText(out.deviation);
+    RadioButton2->setText(out.wishedSize);
     // Without a comparison the caption is empty; the name still says what the button is for.
-    RadioButton2->setAccessibleName(u"Wunschreifen "_s + out.radioButton2Caption);
+    RadioButton2->setAccessibleName(u"Wunschreifen "_s + out.wishedSize);
 
     if (out.restart && CheckBox1->isChecked())
         CheckBox1Click();
@@ -531,7 +540,7 @@ void TForm1::CheckBox1Click() {
         return;
     }
 
-    WegInkrement = position / 7200.0;
+    WegInkrement = position / kTicksPerHour;
     setTimerEnabled(*Timer2, true);
     // A refused or unwritable tone switches the output off rather than showing it running
     // with nothing behind it. The pending delayed restart goes too: it would meet the same
@@ -610,7 +619,7 @@ void TForm1::RadioButton2Click() {
 
 void TForm1::JvTrackBar1PosChange() {
     const int position = JvTrackBar1->position();
-    Label29->setText(QString::number(tone::volumePercent(position)) + u" %"_s);
+    setAutoSizedText(Label29, QString::number(tone::volumePercent(position)) + u" %"_s);
     JvSoundControl1->setWaveVolume(position);
 }
 
@@ -634,24 +643,23 @@ void TForm1::JvXPButton13Click() {
     SET_WEGSTRECKE(0);
 }
 
+// The dialogs belong to this window: no taskbar entry of their own, and the window manager
+// keeps them above it.
 TForm2& TForm1::tripDialog() {
-    if (!Form2) {
-        m_ownForm2 = std::make_unique<TForm2>([this] { return Wegstrecke; });
-        Form2 = m_ownForm2.get();
-    }
+    if (!Form2)
+        Form2 = new TForm2([this] { return Wegstrecke; }, this);
     return *Form2;
 }
 
 TForm3& TForm1::instructions() {
-    if (!Form3) {
-        m_ownForm3 = std::make_unique<TForm3>();
-        Form3 = m_ownForm3.get();
-    }
+    if (!Form3)
+        Form3 = new TForm3(this);
     return *Form3;
 }
 
 void TForm1::JvXPButton12Click() {
     TForm2& dialog = tripDialog();
+    centreOnScreen(dialog);
     dialog.exec();
     if (dialog.Tag != 1)
         return;
@@ -667,7 +675,20 @@ void TForm1::JvXPButton12Click() {
 // --- instructions and link label ------------------------------------------------------
 
 void TForm1::Label11Click() {
-    instructions().exec();
+    TForm3& dialog = instructions();
+    centreOnScreen(dialog);
+    dialog.exec();
+}
+
+// A dialog with a parent opens over its parent; ours open in the middle of the screen. A
+// window's frame is known only once it is shown: the dialog is taken to get the frame this
+// window has.
+void TForm1::centreOnScreen(QWidget& dialog) const {
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QSize outer = dialog.size() + (frameGeometry().size() - size());
+    dialog.move(s->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 void TForm1::Label28MouseMove(QLabel* sender) {

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 class QCheckBox;
 class QFrame;
@@ -43,7 +42,8 @@ public:
     explicit TForm1(const QString& programDir, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The trip dialog and the instructions are built when first opened, unless given here.
+    // The trip dialog and the instructions are built as this window's children when first
+    // opened, unless given here.
     void setDialogs(TForm2* form2, TForm3* form3);
     // Stops the sound and frees the audio device; the program calls it before it leaves.
     void releaseAudio();
@@ -129,7 +129,7 @@ public:
     std::array<std::int32_t, calc::kModelSlots> Querschnitt{};
 
     // Calibration factor (0: no comparison), trip distance and its increment per
-    // Timer2 tick, in km. Read by the trip dialog.
+    // Timer2 tick, in km. The trip dialog shows the distance when it opens.
     double Faktor = 0;
     double WegInkrement = 0;
     double Wegstrecke = 0;
@@ -154,6 +154,7 @@ private:
     QPixmap ImageList1(int index);
     TForm2& tripDialog();
     TForm3& instructions();
+    void centreOnScreen(QWidget& dialog) const;
     QChar decimalPoint() const;
 
     QString m_programDir;
@@ -161,8 +162,6 @@ private:
     tone::CheckedTones m_checkedTones;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
-    std::unique_ptr<TForm2> m_ownForm2;
-    std::unique_ptr<TForm3> m_ownForm3;
     std::array<QPixmap, calc::kModelCount> m_imageList;
     bool m_shown = false;
 };

@@ -92,12 +92,20 @@ public:
     }
 
 private:
-    // The main window's controls first, then those of the other windows.
+    // The main window's own controls first, then those of its dialogs (its children, some
+    // with the same names), then those of the other windows.
     QWidget* widget(const QString& name) {
         if (m_form1->objectName() == name)
             return m_form1;
-        if (auto* w = m_form1->findChild<QWidget*>(name))
-            return w;
+        QWidget* inDialog = nullptr;
+        for (QWidget* w : m_form1->findChildren<QWidget*>(name)) {
+            if (w->window() == m_form1)
+                return w;
+            if (!inDialog)
+                inDialog = w;
+        }
+        if (inDialog)
+            return inDialog;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->objectName() == name)
                 return top;

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Starting without a reachable display ends with status 1 and one German line on standard
+# error that names the display tried: no abort, no core dump, none of Qt's own texts. The
+# offscreen platform, which needs no display, still starts.
+#
+#   no_display.sh PROGRAM
+set -u
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 PROGRAM" >&2
+    exit 2
+fi
+program=$1
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
+xvfb_pid="" app_pid=""
+
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+
+cleanup() {
+    [ -n "$app_pid" ] && stop "$app_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+    echo "e2e_no_display: $*" >&2
+    exit 1
+}
+mistake() {
+    echo "e2e_no_display: $*" >&2
+    failures=$((failures + 1))
+}
+
+mkdir -p "$dir/app" "$dir/run" && chmod 700 "$dir/run"
+cp "$program" "$dir/app/mirelda" || fail "cannot copy the program"
+cd "$dir/app" || fail "no scratch directory"
+ulimit -c unlimited 2>/dev/null
+
+# The line quotes each display German-style.
+lq='„' rq='“'
+
+# A display number with no server behind it.
+free=90
+while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do
+    free=$((free + 1))
+done
+
+# Runs the program in a clean environment plus the given settings; it must end at once with
+# status 1 and exactly one line on standard error that contains `expected`.
+refuses() { # case expected [VAR=value...]
+    local case=$1 expected=$2
+    shift 2
+    env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir/run" LANG=C.UTF-8 \
+        ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" "$@" \
+        timeout 30 ./mirelda >"$dir/out" 2>"$dir/err"
+    local status=$?
+    local lines
+    lines=$(wc -l <"$dir/err")
+    if [ "$status" != 1 ]; then
+        mistake "$case: status $status, not 1"
+    elif [ "$lines" != 1 ]; then
+        mistake "$case: $lines lines on standard error, not one"
+    elif ! grep -q "^Mirelda braucht einen grafischen Desktop; nicht erreichbar: " "$dir/err"; then
+        mistake "$case: not the German line"
+    elif ! grep -qF -- "$expected" "$dir/err"; then
+        mistake "$case: the line does not name $expected"
+    elif [ -s "$dir/out" ]; then
+        mistake "$case: wrote to standard output"
+    elif compgen -G "$dir/app/core*" >/dev/null; then
+        mistake "$case: left a core dump"
+    else
+        echo "$case: $(cat "$dir/err")"
+        return
+    fi
+    sed 's/^/    | /' "$dir/err" >&2
+}
+
+refuses "DISPLAY not set" "X-Anzeige (DISPLAY ist nicht gesetzt)"
+refuses "no server on :$free" "X-Anzeige ${lq}:$free${rq}" DISPLAY=":$free"
+refuses "xcb named, no server" "X-Anzeige ${lq}:$free${rq}" DISPLAY=":$free" QT_QPA_PLATFORM=xcb
+refuses "Wayland named, no compositor" "Wayland-Anzeige ${lq}mirelda-none${rq}" \
+    QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=mirelda-none
+# Past the check, Qt's own start fails: the guard turns its abort into the same line.
+refuses "platform Qt cannot start" "Anzeige über ${lq}mirelda-none${rq}" QT_QPA_PLATFORM=mirelda-none
+
+# A server that refuses the connection: it wants a cookie the program does not have.
+xauth -f "$dir/auth" add :0 . "$(mcookie)" 2>/dev/null || fail "xauth failed"
+: >"$dir/no-cookie"
+Xvfb -displayfd 3 -auth "$dir/auth" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb gave no display number within 10 s"
+display=":$(tr -d '[:space:]' <"$dir/display")"
+refuses "server refuses" "X-Anzeige ${lq}$display${rq}" DISPLAY="$display" XAUTHORITY="$dir/no-cookie"
+
+# Offscreen needs no display: the program starts and keeps running until stopped.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$asan_options" \
+    LSAN_OPTIONS="$lsan_options" ./mirelda >"$dir/out" 2>"$dir/err" &
+app_pid=$!
+sleep 3
+if ! kill -0 "$app_pid" 2>/dev/null; then
+    wait "$app_pid"
+    mistake "offscreen: the program ended with status $? instead of running"
+    sed 's/^/    | /' "$dir/err" >&2
+elif grep -q "grafischen Desktop" "$dir/err"; then
+    mistake "offscreen: refused"
+else
+    echo "offscreen: runs"
+fi
+
+[ "$failures" = 0 ] || fail "$failures case(s) failed"
+echo "e2e_no_display: passed"

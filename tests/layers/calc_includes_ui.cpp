@@ -1,0 +1,2 @@
+// Must not compile: the calculations know nothing of the windows.
+#include "ui/Style.h"

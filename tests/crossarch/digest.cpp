@@ -143,8 +143,9 @@ void factorDisplays(Digest& digest) {
                                  QString::number(rim)};
                     const calc::ChangeResult out = calc::computeChange(in);
                     digest.add(out.faktor);
-                    for (const QString* text : {&out.edit4, &out.edit5, &out.label12, &out.label45,
-                                                &out.label25, &out.label37})
+                    for (const QString* text :
+                         {&out.freeDiameter, &out.freeCircumference, &out.factorKm,
+                          &out.factorMiles, &out.direction, &out.deviation})
                         digest.add(*text);
                 }
             }

@@ -5,6 +5,14 @@ if(MIRELDA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer, in a tree of its own (it does not go with AddressSanitizer): tools/test
+# builds the tests where the sound library's thread and the tone writer meet ours.
+option(MIRELDA_TSAN "Build with ThreadSanitizer" OFF)
+if(MIRELDA_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 function(mirelda_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
     target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
@@ -19,7 +27,8 @@ set(MIRELDA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=set:offscreen"
     "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/Testing/cache"
     "ASAN_OPTIONS=path_list_append:detect_leaks=1"
-    "LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    "LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    "TSAN_OPTIONS=path_list_append:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
 
 function(mirelda_test_environment test)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${ARGN})

@@ -288,7 +288,49 @@ def reference(server):
         "recording, not of the player")
 
 
+def stall(slowed):
+    """The longest time the window thread is held up at a switch to a tone not cached yet,
+    with file syncs as the disk gives them and slowed to 500 ms each (bench/probe/SlowSync)."""
+    if not os.environ.get("PULSE_SERVER"):
+        problems.append("no sound server: stall figures skipped")
+        return
+    label = "fsync slowed to 500 ms" if slowed else "fsync as it is"
+    preload = [os.path.join(build, "bench", "libmirelda_stallprobe.so")]
+    if slowed:
+        preload.append(os.path.join(build, "bench", "libmirelda_slowsync.so"))
+    values = []
+    for run in range(1 if quick else 3):
+        d = os.path.join(work, "stall-%s-%d" % ("slowed" if slowed else "plain", run))
+        os.mkdir(d)
+        prog = os.path.join(d, "mirelda")
+        shutil.copy(os.path.join(build, "app", "mirelda"), prog)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=":".join(preload),
+                   MIRELDA_SLOW_SYNC_MS="500")
+        r = subprocess.run([prog], env=env, capture_output=True, text=True, timeout=120)
+        for line in r.stderr.splitlines():
+            m = re.match(r"stallprobe: (\w+)=(.*)", line)
+            if m and m.group(1) == "stall_ms":
+                values.append(float(m.group(2)))
+            elif m:
+                problems.append("stall probe: %s" % m.group(2))
+        if r.returncode != 0:
+            problems.append("mirelda under the stall probe exited with %d" % r.returncode)
+    method = ("preset click to a tone not cached yet: the click's handling and the longest gap "
+              "between 1 ms timer ticks over the next 700 ms, beside PulseAudio; ten new tones "
+              "per run, %d run(s)" % (1 if quick else 3))
+    if not values:
+        row("window thread", "stall at a switch to a new tone, %s" % label, "no data", "≤ 5 ms",
+            "MISSED", method)
+        return
+    worst = max(values)
+    row("window thread", "stall at a switch to a new tone, %s" % label,
+        "%.2f ms worst, %.2f ms median (n=%d)" % (worst, median(values), len(values)), "≤ 5 ms",
+        verdict(worst <= 5), method)
+
+
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+stall(False)
+stall(True)
 for server in ("PulseAudio", "PipeWire"):
     audio(server)
     reference(server)

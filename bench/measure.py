@@ -75,6 +75,12 @@ micro("bench_signal", "BM_ToneFileSynthesisedAndWritten/192",
       gb + "; QSaveFile commit syncs to disk: wall includes the sync")
 micro("bench_signal", "BM_ToneSynthesis/192", "BM_ToneSynthesis/192",
       "  of which synthesis", None, gb)
+micro("bench_signal", "BM_CachedToneFound/0", "BM_CachedToneFound/0",
+      "cached tone found: synthesised and compared byte for byte", None,
+      gb + "; first start at that speed in a run")
+micro("bench_signal", "BM_CachedToneFound/1", "BM_CachedToneFound/1",
+      "cached tone found: synthesised, identity looked up", None,
+      gb + "; every later start (one stat)")
 micro("bench_window", "BM_SET_NEEDLE", "BM_SET_NEEDLE", "SET_NEEDLE (real TForm1)", 100, gb)
 micro("bench_gauge", "BM_drawNeedle/1", "BM_drawNeedle/1", "  GaugeCanvas::drawNeedle, dpr 1",
       100, gb)

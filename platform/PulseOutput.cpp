@@ -14,6 +14,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,14 @@ tone::SoundFault faultOf(int error) {
     default:
         return tone::SoundFault::Other;
     }
+}
+
+// Failures reach the window thread through Qt's event queue, whose lock sits inside Qt. The
+// report is made under this lock and read only after it, so the hand-over is ordered by a
+// lock of ours as well.
+std::mutex& reportOrder() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 } // namespace
@@ -329,15 +338,24 @@ void PulseOutput::fail(int error) {
 }
 
 void PulseOutput::report(quint64 session, const QString& message) {
-    // Runs on the loop's thread or inside a call of ours; either way the window thread
-    // hears of it later, from its event loop, never in the middle of a handler.
+    // Runs on the loop's thread or inside a call of ours; either way the window thread hears
+    // of it later, from its event loop, never in the middle of a handler.
+    const std::lock_guard order(reportOrder());
     QMetaObject::invokeMethod(
         this,
         [this, session, message] {
-            if (session != m_session)
-                return;
-            stop();
-            Q_EMIT failed(message);
+            { const std::lock_guard ordered(reportOrder()); }
+            bool current = false;
+            if (m_loop) {
+                const LoopLock lock(*this);
+                current = session == m_session;
+                if (current)
+                    closeConnection();
+            } else {
+                current = session == m_session;
+            }
+            if (current)
+                Q_EMIT failed(message);
         },
         Qt::QueuedConnection);
 }

@@ -5,18 +5,23 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace tone {
 
 // Finishes tone files off the window thread: writing and syncing one may take a moment on
 // an idle disk and seconds on a busy one, a USB stick or a network share, while the tone
-// plays from memory at once. One file at a time, in the order given; the outcome comes back
-// on the thread the writer lives in, from its event loop.
+// plays from memory at once. One file at a time, in the order given, on a thread of its own
+// (started with the first file, asleep while there is nothing to do); the outcome comes back
+// on the thread the writer lives in, from its event loop. Its queue is guarded by a plain
+// std::mutex, which ThreadSanitizer follows, unlike the futex inside Qt's thread pool.
 class ToneWriter : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +44,19 @@ Q_SIGNALS:
     void failed(const QString& path, std::error_code error);
 
 private:
+    void post(std::function<void()> task);
+    void work();
+
     CheckedTones* m_checked;
-    QThreadPool m_pool;
-    mutable std::mutex m_mutex;
-    QSet<QString> m_pending; // under m_mutex: the writing thread ends an entry
     QSet<QString> m_swept;
+
+    mutable std::mutex m_mutex; // guards everything below
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_tasks;
+    QSet<QString> m_pending; // the writing thread ends an entry
+    bool m_busy = false;
+    bool m_leaving = false;
+    std::thread m_thread;
 };
 
 } // namespace tone

@@ -51,4 +51,26 @@ void BM_ToneFileWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ToneFileWrite)->Unit(benchmark::kMicrosecond);
 
+// A start at a speed whose tone is cached: the tone synthesised for the player and the file
+// compared with it byte for byte (first start of a run), or only its identity looked up
+// (every later start).
+void BM_CachedToneFound(benchmark::State& state) {
+    const bool recorded = state.range(0) != 0;
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir(dir.path()).mkdir(QStringLiteral("Sound"))) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const QString path = tone::toneFilePath(dir.path(), 192);
+    tone::writeToneFile(path, tone::makeToneImage(192, 1000, 60));
+    tone::CheckedTones checked;
+    for (auto _ : state) {
+        if (!recorded)
+            checked = tone::CheckedTones();
+        tone::ToneOutcome outcome = tone::findTone(path, 192, 1000, 60, checked);
+        benchmark::DoNotOptimize(outcome.image.data());
+    }
+}
+BENCHMARK(BM_CachedToneFound)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace

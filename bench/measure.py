@@ -8,6 +8,13 @@ quick = os.environ.get("BENCH_QUICK") == "1"
 reps = 5 if quick else 15
 runs = 5 if quick else 25
 work = tempfile.mkdtemp(prefix="mirelda-bench.")
+# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio): a subset, for a closer look.
+only = set(filter(None, os.environ.get("BENCH_ONLY", "").split(",")))
+
+
+def wanted(part):
+    return not only or part in only
+
 rows = []       # (group, what, value, budget, verdict, method)
 problems = []
 
@@ -64,23 +71,30 @@ def micro(program, flt, name, label, budget_us, method):
 
 
 gb = "Google Benchmark median of %d repetitions" % reps
-micro("bench_calc", "BM_rechnen$", "BM_rechnen", "rechnen (tyre formula)", None, gb)
-micro("bench_calc", "BM_computeChangeFullComparison", "BM_computeChangeFullComparison",
-      "SET_CHANGE computation alone (calc)", None, gb)
-micro("bench_window", "BM_SET_CHANGE_fullComparison", "BM_SET_CHANGE_fullComparison",
-      "SET_CHANGE(0), full comparison 170/60/17", 200,
-      gb + "; real TForm1 shown offscreen, model 0")
-micro("bench_signal", "BM_ToneFileSynthesisedAndWritten/192",
-      "BM_ToneFileSynthesisedAndWritten/192", "tone file synthesised + written (192 Hz)", 1000,
-      gb + "; QSaveFile commit syncs to disk: wall includes the sync")
-micro("bench_signal", "BM_ToneSynthesis/192", "BM_ToneSynthesis/192",
-      "  of which synthesis", None, gb)
-micro("bench_window", "BM_SET_NEEDLE", "BM_SET_NEEDLE", "SET_NEEDLE (real TForm1)", 100, gb)
-micro("bench_gauge", "BM_drawNeedle/1", "BM_drawNeedle/1", "  GaugeCanvas::drawNeedle, dpr 1",
-      100, gb)
-micro("bench_window", "BM_sliderStepRepainted", "BM_sliderStepRepainted",
-      "speed slider step incl. repaint", None, gb + "; handler + posted UpdateRequest painted")
-micro("bench_window", "BM_SET_WEGSTRECKE", "BM_SET_WEGSTRECKE", "SET_WEGSTRECKE(123.9)", None, gb)
+if wanted("micro"):
+    micro("bench_calc", "BM_rechnen$", "BM_rechnen", "rechnen (tyre formula)", None, gb)
+    micro("bench_calc", "BM_computeChangeFullComparison", "BM_computeChangeFullComparison",
+          "SET_CHANGE computation alone (calc)", None, gb)
+    micro("bench_window", "BM_SET_CHANGE_fullComparison", "BM_SET_CHANGE_fullComparison",
+          "SET_CHANGE(0), full comparison 170/60/17", 200,
+          gb + "; real TForm1 shown offscreen, model 0")
+    micro("bench_signal", "BM_ToneFileSynthesisedAndWritten/192",
+          "BM_ToneFileSynthesisedAndWritten/192", "tone file synthesised + written (192 Hz)", 1000,
+          gb + "; QSaveFile commit syncs to disk: wall includes the sync")
+    micro("bench_signal", "BM_ToneSynthesis/192", "BM_ToneSynthesis/192",
+          "  of which synthesis", None, gb)
+    micro("bench_signal", "BM_CachedToneFound/0", "BM_CachedToneFound/0",
+          "cached tone found: synthesised and compared byte for byte", None,
+          gb + "; first start at that speed in a run")
+    micro("bench_signal", "BM_CachedToneFound/1", "BM_CachedToneFound/1",
+          "cached tone found: synthesised, identity looked up", None,
+          gb + "; every later start (one stat)")
+    micro("bench_window", "BM_SET_NEEDLE", "BM_SET_NEEDLE", "SET_NEEDLE (real TForm1)", 100, gb)
+    micro("bench_gauge", "BM_drawNeedle/1", "BM_drawNeedle/1", "  GaugeCanvas::drawNeedle, dpr 1",
+          100, gb)
+    micro("bench_window", "BM_sliderStepRepainted", "BM_sliderStepRepainted",
+          "speed slider step incl. repaint", None, gb + "; handler + posted UpdateRequest painted")
+    micro("bench_window", "BM_SET_WEGSTRECKE", "BM_SET_WEGSTRECKE", "SET_WEGSTRECKE(123.9)", None, gb)
 
 
 # --- start-up and memory ---------------------------------------------------------------
@@ -128,10 +142,11 @@ shutil.copy(os.path.join(build, "app", "mirelda"), mirelda)
 baseline = os.path.join(build, "bench", "mirelda_baseline")
 matched = os.path.join(build, "bench", "mirelda_matched")
 
-xvfb, display = start_xvfb()
-if not xvfb:
+xvfb, display = start_xvfb() if wanted("startup") else (None, None)
+if wanted("startup") and not xvfb:
     problems.append("Xvfb did not start; xcb figures skipped")
-platforms = [("offscreen", None)] + ([("xcb", display)] if xvfb else [])
+platforms = ([("offscreen", None)] if wanted("startup") else []) + \
+    ([("xcb", display)] if xvfb else [])
 startmethod = ("launcher CLOCK_MONOTONIC before exec → first frame painted (preloaded "
                "probe), median of %d runs, interleaved with the baselines, the order rotated" % runs)
 try:
@@ -288,8 +303,51 @@ def reference(server):
         "recording, not of the player")
 
 
+def stall(slowed):
+    """The longest time the window thread is held up at a switch to a tone not cached yet,
+    with file syncs as the disk gives them and slowed to 500 ms each (bench/probe/SlowSync)."""
+    if not os.environ.get("PULSE_SERVER"):
+        problems.append("no sound server: stall figures skipped")
+        return
+    label = "fsync slowed to 500 ms" if slowed else "fsync as it is"
+    preload = [os.path.join(build, "bench", "libmirelda_stallprobe.so")]
+    if slowed:
+        preload.append(os.path.join(build, "bench", "libmirelda_slowsync.so"))
+    values = []
+    for run in range(1 if quick else 3):
+        d = os.path.join(work, "stall-%s-%d" % ("slowed" if slowed else "plain", run))
+        os.mkdir(d)
+        prog = os.path.join(d, "mirelda")
+        shutil.copy(os.path.join(build, "app", "mirelda"), prog)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=":".join(preload),
+                   MIRELDA_SLOW_SYNC_MS="500")
+        r = subprocess.run([prog], env=env, capture_output=True, text=True, timeout=120)
+        for line in r.stderr.splitlines():
+            m = re.match(r"stallprobe: (\w+)=(.*)", line)
+            if m and m.group(1) == "stall_ms":
+                values.append(float(m.group(2)))
+            elif m:
+                problems.append("stall probe: %s" % m.group(2))
+        if r.returncode != 0:
+            problems.append("mirelda under the stall probe exited with %d" % r.returncode)
+    method = ("preset click to a tone not cached yet: the click's handling and the longest gap "
+              "between 1 ms timer ticks over the next 700 ms, beside PulseAudio; ten new tones "
+              "per run, %d run(s)" % (1 if quick else 3))
+    if not values:
+        row("window thread", "stall at a switch to a new tone, %s" % label, "no data", "≤ 5 ms",
+            "MISSED", method)
+        return
+    worst = max(values)
+    row("window thread", "stall at a switch to a new tone, %s" % label,
+        "%.2f ms worst, %.2f ms median (n=%d)" % (worst, median(values), len(values)), "≤ 5 ms",
+        verdict(worst <= 5), method)
+
+
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-for server in ("PulseAudio", "PipeWire"):
+if wanted("stall"):
+    stall(False)
+    stall(True)
+for server in ("PulseAudio", "PipeWire") if wanted("audio") else ():
     audio(server)
     reference(server)
 shutil.rmtree(work, ignore_errors=True)

@@ -5,6 +5,14 @@ if(MIRELDA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer, in a tree of its own (it does not go with AddressSanitizer): tools/test
+# builds the tests where the sound library's thread and the tone writer meet ours.
+option(MIRELDA_TSAN "Build with ThreadSanitizer" OFF)
+if(MIRELDA_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 function(mirelda_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
     # Off for distributions: a newer compiler's new warning must not break their build.
@@ -45,12 +53,15 @@ endfunction()
 # The environment of every test of ours: widget tests on the offscreen platform, so that they
 # need no display, a user cache in the build tree rather than the real one, and LeakSanitizer
 # on, told what the libraries beneath us keep for the process lifetime. A test adds its own
-# settings with mirelda_test_environment().
+# settings with mirelda_test_environment(). ThreadSanitizer stops at the first report; the
+# recorder and the private servers are started through fork and exec from a process with
+# threads, which it would otherwise refuse (die_after_fork=0; the child only execs).
 set(MIRELDA_TEST_ENVIRONMENT
     "QT_QPA_PLATFORM=set:offscreen"
     "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/Testing/cache"
     "ASAN_OPTIONS=path_list_append:detect_leaks=1"
-    "LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    "LSAN_OPTIONS=path_list_append:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+    "TSAN_OPTIONS=path_list_append:halt_on_error=1:die_after_fork=0:suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp")
 
 function(mirelda_test_environment test)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${ARGN})

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/introspect.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -41,7 +42,8 @@ struct PulseLibrary {
     X(pa_stream_get_time)                                                                          \
     X(pa_operation_unref)                                                                          \
     X(pa_sw_volume_from_linear)                                                                    \
-    X(pa_cvolume_set)
+    X(pa_cvolume_set)                                                                              \
+    X(pa_strerror)
 
 // `name` is both an expression and the member's declarator; parentheses would not compile.
 // NOLINTNEXTLINE(bugprone-macro-parentheses)

@@ -1,8 +1,11 @@
 #include "platform/PulseOutput.h"
 
 #include "platform/PulseLibrary.h"
+#include "signal/Logging.h"
 #include "signal/Messages.h"
+#include "signal/ToneCache.h"
 #include "signal/ToneSeam.h"
+#include "signal/WaveFormat.h"
 
 #include <pulse/error.h>
 
@@ -11,6 +14,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -27,30 +31,12 @@ constexpr int kRequestMs = 150;
 constexpr int kJoinMarginMs = 15;
 constexpr int kConnectTimeoutS = 2; // then the switch-on is given up and reported
 
-int frameSize(const tone::PcmWave& wave) {
-    return wave.channels * wave.bitsPerSample / 8;
-}
+// Every tone is 8-bit unsigned mono: one byte a frame.
+constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(tone::SampleRate),
+                                 tone::Mono};
 
-pa_sample_format_t sampleFormat(int bitsPerSample) {
-    switch (bitsPerSample) {
-    case 8:
-        return PA_SAMPLE_U8;
-    case 16:
-        return PA_SAMPLE_S16LE;
-    case 32:
-        return PA_SAMPLE_S32LE;
-    default:
-        return PA_SAMPLE_INVALID;
-    }
-}
-
-bool sameFormat(const tone::PcmWave& a, const tone::PcmWave& b) {
-    return a.sampleRate == b.sampleRate && a.channels == b.channels &&
-           a.bitsPerSample == b.bitsPerSample;
-}
-
-std::uint32_t bytesOf(const tone::PcmWave& wave, int ms) {
-    return static_cast<std::uint32_t>(std::int64_t(wave.sampleRate) * ms / 1000 * frameSize(wave));
+std::uint32_t bytesOf(int ms) {
+    return static_cast<std::uint32_t>(std::int64_t(tone::SampleRate) * ms / 1000);
 }
 
 // The library's error numbers, as the user is told them.
@@ -78,7 +64,33 @@ tone::SoundFault faultOf(int error) {
     }
 }
 
+// Failures reach the window thread through Qt's event queue, whose lock sits inside Qt. The
+// report is made under this lock and read only after it, so the hand-over is ordered by a
+// lock of ours as well.
+std::mutex& reportOrder() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 } // namespace
+
+// The threaded main loop's lock for as long as it lives: every member the loop's thread
+// reads is written under it, and no way out of a function leaves it held.
+class PulseOutput::LoopLock {
+public:
+    explicit LoopLock(const PulseOutput& out)
+        : m_pa(out.m_pa)
+        , m_loop(out.m_loop) {
+        m_pa->pa_threaded_mainloop_lock(m_loop);
+    }
+    ~LoopLock() { m_pa->pa_threaded_mainloop_unlock(m_loop); }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    const PulseLibrary* m_pa;
+    pa_threaded_mainloop* m_loop;
+};
 
 PulseOutput::PulseOutput(QObject* parent)
     : ToneOutput(parent) {}
@@ -87,44 +99,57 @@ PulseOutput::~PulseOutput() {
     close();
 }
 
-void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
+bool PulseOutput::startLoop() {
     if (!m_pa) {
+        // The library makes a 64 MiB shared-memory pool at the first connection; under a
+        // smaller file-size limit its ftruncate fails, and the signal that goes with it would
+        // end the process. Ignored, it is a failed call, and the library falls back to a
+        // private pool.
+        tone::ignoreFileSizeSignal();
         QString reason;
         m_pa = PulseLibrary::load(&reason);
         if (!m_pa) {
-            // The loader's reason is English and technical; the user is told what is missing.
-            report(m_session, tone::soundFailure(false, tone::SoundFault::NoLibrary), true);
-            return;
+            qCWarning(lcAudio).noquote() << "cannot load the sound library:" << reason;
+            return false;
         }
     }
     if (!m_loop) {
         m_loop = m_pa->pa_threaded_mainloop_new();
         if (!m_loop || m_pa->pa_threaded_mainloop_start(m_loop) < 0) {
+            qCWarning(lcAudio) << "cannot start the sound library's thread";
             if (m_loop)
                 m_pa->pa_threaded_mainloop_free(m_loop);
             m_loop = nullptr;
-            report(m_session, tone::soundFailure(false, tone::SoundFault::Other, PA_ERR_INTERNAL),
-                   true);
-            return;
+            return false;
         }
     }
-    m_pa->pa_threaded_mainloop_lock(m_loop);
+    return true;
+}
+
+void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
+    if (!startLoop()) {
+        report(m_session, tone::soundFailure(false, m_pa ? tone::SoundFault::Other
+                                                         : tone::SoundFault::NoLibrary));
+        return;
+    }
+    const LoopLock lock(*this);
     if (m_context) {
         handOver(std::move(tone));
     } else {
         m_tone = std::move(tone);
         openContext();
     }
-    m_pa->pa_threaded_mainloop_unlock(m_loop);
 }
 
 void PulseOutput::setVolume(double linear) {
-    m_volume = std::clamp(linear, 0.0, 1.0);
-    if (!m_loop)
+    const double volume = std::clamp(linear, 0.0, 1.0);
+    if (!m_loop) {
+        m_volume = volume; // no thread of the library runs yet
         return;
-    m_pa->pa_threaded_mainloop_lock(m_loop);
+    }
+    const LoopLock lock(*this);
+    m_volume = volume;
     applyVolume();
-    m_pa->pa_threaded_mainloop_unlock(m_loop);
 }
 
 void PulseOutput::applyVolume() {
@@ -138,8 +163,7 @@ void PulseOutput::applyVolume() {
 
 pa_cvolume PulseOutput::streamVolume() const {
     pa_cvolume volume;
-    m_pa->pa_cvolume_set(&volume, static_cast<unsigned>(m_tone->wave.channels),
-                         m_pa->pa_sw_volume_from_linear(m_volume));
+    m_pa->pa_cvolume_set(&volume, tone::Mono, m_pa->pa_sw_volume_from_linear(m_volume));
     return volume;
 }
 
@@ -154,9 +178,8 @@ void PulseOutput::cancelTimeout() {
 void PulseOutput::stop() {
     if (!m_loop)
         return;
-    m_pa->pa_threaded_mainloop_lock(m_loop);
+    const LoopLock lock(*this);
     closeConnection();
-    m_pa->pa_threaded_mainloop_unlock(m_loop);
 }
 
 void PulseOutput::close() {
@@ -199,18 +222,13 @@ void PulseOutput::openContext() {
 }
 
 void PulseOutput::openStream() {
-    const tone::PcmWave& wave = m_tone->wave;
-    const pa_sample_spec layout{sampleFormat(wave.bitsPerSample),
-                                static_cast<std::uint32_t>(wave.sampleRate),
-                                static_cast<std::uint8_t>(wave.channels)};
-    m_stream = m_pa->pa_stream_new(m_context, "Tachosignal", &layout, nullptr);
+    m_stream = m_pa->pa_stream_new(m_context, "Tachosignal", &kLayout, nullptr);
     if (!m_stream) {
         fail(m_pa->pa_context_errno(m_context));
         return;
     }
     m_pa->pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
     m_pa->pa_stream_set_write_callback(m_stream, &PulseOutput::onStreamWrite, this);
-    m_pa->pa_stream_set_underflow_callback(m_stream, &PulseOutput::onStreamUnderflow, this);
     m_written = 0;
     m_toneStart = 0;
 
@@ -218,9 +236,9 @@ void PulseOutput::openStream() {
     // target or more makes it cut the sink latency to its minimum.
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = bytesOf(wave, kTargetMs);
+    attr.tlength = bytesOf(kTargetMs);
     attr.prebuf = std::uint32_t(-1);
-    attr.minreq = bytesOf(wave, kRequestMs);
+    attr.minreq = bytesOf(kRequestMs);
     attr.fragsize = std::uint32_t(-1);
     const pa_cvolume volume = streamVolume();
     const auto flags = static_cast<pa_stream_flags_t>(
@@ -248,7 +266,6 @@ void PulseOutput::dropStream() {
         return;
     m_pa->pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     m_pa->pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-    m_pa->pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
     m_pa->pa_stream_disconnect(m_stream);
     m_pa->pa_stream_unref(m_stream);
     m_stream = nullptr;
@@ -256,37 +273,26 @@ void PulseOutput::dropStream() {
 }
 
 void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
-    if (m_stream && !sameFormat(m_tone->wave, tone->wave)) {
-        // The stream cannot carry the new format: a new one, after a short gap.
-        dropStream();
-        m_tone = std::move(tone);
-        openStream();
-        return;
-    }
     if (!m_stream || m_written == 0) { // nothing queued yet: the new tone is simply the one
         m_tone = std::move(tone);
         return;
     }
 
     const OutputTone& old = *m_tone;
-    const std::int64_t frames = old.wave.samples.size() / frameSize(old.wave);
+    const auto frames = std::int64_t(old.samples.size());
     // The earliest frame that has not sounded yet, with a margin for the server to
     // take the new data; without a playback time, the end of what is queued.
     std::int64_t earliest = m_written;
     pa_usec_t played = 0;
     if (m_pa->pa_stream_get_time(m_stream, &played) == 0) {
-        const std::int64_t now = std::int64_t(played) * old.wave.sampleRate / 1'000'000;
-        earliest = now + std::int64_t(old.wave.sampleRate) * kJoinMarginMs / 1000;
+        const std::int64_t now = std::int64_t(played) * tone::SampleRate / 1'000'000;
+        earliest = now + std::int64_t(tone::SampleRate) * kJoinMarginMs / 1000;
     }
     earliest = std::clamp(earliest, m_toneStart, m_written);
 
     const std::int64_t into = earliest - m_toneStart;
-    std::int64_t join = earliest;
-    if (old.loop || into < frames) {
-        const std::int64_t cycle = old.loop ? into / frames : 0;
-        const std::int64_t at = old.loop ? into % frames : into;
-        join = m_toneStart + cycle * frames + tone::nextPeriodStart(frames, old.periods, at);
-    }
+    const std::int64_t join = m_toneStart + into / frames * frames +
+                              tone::nextPeriodStart(frames, old.periods, into % frames);
     // The old tone up to its next period, where that lies beyond what is queued.
     if (join > m_written)
         write(join - m_written, false);
@@ -300,23 +306,17 @@ void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
     write(end - join, true);
 }
 
-// Appends `frames` of the current tone at m_written, looped; a tone played once ends
-// where its data does. `seek` places the first byte at m_written absolutely, over
-// whatever was queued there.
+// Appends `frames` of the looped tone at m_written. `seek` places the first byte at
+// m_written absolutely, over whatever was queued there.
 void PulseOutput::write(std::int64_t frames, bool seek) {
     const OutputTone& t = *m_tone;
-    const int size = frameSize(t.wave);
-    const std::int64_t total = t.wave.samples.size() / size;
+    const auto total = std::int64_t(t.samples.size());
     while (frames > 0) {
-        std::int64_t at = m_written - m_toneStart;
-        if (t.loop)
-            at %= total;
-        else if (at >= total)
-            return;
+        const std::int64_t at = (m_written - m_toneStart) % total;
         const std::int64_t n = std::min(frames, total - at);
-        const std::int64_t offset = seek ? m_written * size : 0;
-        if (m_pa->pa_stream_write(m_stream, t.wave.samples.constData() + at * size,
-                                  static_cast<std::size_t>(n * size), nullptr, offset,
+        const std::int64_t offset = seek ? m_written : 0;
+        if (m_pa->pa_stream_write(m_stream, t.samples.constData() + at, static_cast<std::size_t>(n),
+                                  nullptr, offset,
                                   seek ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE) < 0) {
             fail(m_pa->pa_context_errno(m_context));
             return;
@@ -331,22 +331,31 @@ void PulseOutput::fail(int error) {
     if (m_reported)
         return;
     m_reported = true;
-    report(m_session, tone::soundFailure(m_ready, faultOf(error), error), true);
+    // The library's own words go to the log; the user is told the cause in German.
+    qCWarning(lcAudio).noquote() << (m_ready ? "the stream broke off:" : "cannot start:")
+                                 << m_pa->pa_strerror(error);
+    report(m_session, tone::soundFailure(m_ready, faultOf(error)));
 }
 
-void PulseOutput::report(quint64 session, const QString& message, bool failure) {
-    // Runs on the loop's thread or inside a call of ours; either way the window thread
-    // hears of it later, from its event loop, never in the middle of a handler.
+void PulseOutput::report(quint64 session, const QString& message) {
+    // Runs on the loop's thread or inside a call of ours; either way the window thread hears
+    // of it later, from its event loop, never in the middle of a handler.
+    const std::lock_guard order(reportOrder());
     QMetaObject::invokeMethod(
         this,
-        [this, session, message, failure] {
-            if (session != m_session)
-                return;
-            stop();
-            if (failure)
+        [this, session, message] {
+            { const std::lock_guard ordered(reportOrder()); }
+            bool current = false;
+            if (m_loop) {
+                const LoopLock lock(*this);
+                current = session == m_session;
+                if (current)
+                    closeConnection();
+            } else {
+                current = session == m_session;
+            }
+            if (current)
                 Q_EMIT failed(message);
-            else
-                Q_EMIT finished();
         },
         Qt::QueuedConnection);
 }
@@ -387,15 +396,5 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
 
 void PulseOutput::onStreamWrite(pa_stream*, std::size_t bytes, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
-    out->write(std::int64_t(bytes) / frameSize(out->m_tone->wave), false);
-}
-
-void PulseOutput::onStreamUnderflow(pa_stream*, void* self) {
-    auto* out = static_cast<PulseOutput*>(self);
-    const OutputTone& t = *out->m_tone;
-    const std::int64_t total = t.wave.samples.size() / frameSize(t.wave);
-    if (!t.loop && out->m_written - out->m_toneStart >= total && !out->m_reported) {
-        out->m_reported = true;
-        out->report(out->m_session, {}, false);
-    }
+    out->write(std::int64_t(bytes), false);
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "signal/WaveReader.h"
-
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-// One tone as the output plays it: the PCM data of a file, held in memory.
+// One tone as the output loops it: the 8-bit unsigned mono samples at 11025 Hz of a tone
+// image (tone::toneSamples), held in memory.
 struct OutputTone {
-    tone::PcmWave wave;
+    QByteArray samples;
     int periods = 0; // whole periods in the data; 0 when it has none to keep in step with
-    bool loop = true;
 };
 
 // Where the player's tones sound: the sound server by default, something quieter in
@@ -21,8 +20,8 @@ class ToneOutput : public QObject {
 public:
     using QObject::QObject;
 
-    // Starts the tone, or hands over to it from the tone that sounds, at the start of
-    // that tone's next period so that the waveform goes on without a gap or a step.
+    // Starts looping the tone, or hands over to it from the tone that sounds, at the start
+    // of that tone's next period so that the waveform goes on without a gap or a step.
     virtual void play(std::shared_ptr<const OutputTone> tone) = 0;
     // Linear 0..1, at once and for every later stream.
     virtual void setVolume(double linear) = 0;
@@ -35,6 +34,4 @@ Q_SIGNALS:
     // The sound could not start or broke off and the output is closed. The German
     // message names the cause.
     void failed(const QString& message);
-    // A tone played once has run out.
-    void finished();
 };

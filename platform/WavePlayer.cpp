@@ -1,40 +1,12 @@
 #include "platform/WavePlayer.h"
 
 #include "platform/PulseOutput.h"
+#include "signal/Logging.h"
+#include "signal/Messages.h"
 #include "signal/ToneSeam.h"
 #include "signal/WaveReader.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
-
-namespace {
-
-// Far above any tone of ours (about 11 KB), and a bound for what a damaged cache
-// could make us read.
-constexpr qint64 kLargestFile = qint64{16} * 1024 * 1024;
-
-std::shared_ptr<const OutputTone> readTone(const QString& path, bool loop) {
-    // Only a regular file: a FIFO or device of that name would block or never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kLargestFile)
-        return nullptr;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    std::optional<tone::PcmWave> wave = tone::readPcmWave(file.read(kLargestFile));
-    if (!wave || wave->samples.isEmpty() || wave->channels < 1 ||
-        (wave->bitsPerSample != 8 && wave->bitsPerSample != 16 && wave->bitsPerSample != 32))
-        return nullptr;
-    auto out = std::make_shared<OutputTone>();
-    out->periods = tone::countPeriods(wave->samples, wave->channels, wave->bitsPerSample);
-    out->wave = std::move(*wave);
-    out->loop = loop;
-    return out;
-}
-
-} // namespace
 
 WavePlayer::WavePlayer(QObject* parent)
     : QObject(parent) {
@@ -50,25 +22,34 @@ WavePlayer::~WavePlayer() {
     release();
 }
 
-void WavePlayer::setFileName(const QString& path) {
-    m_fileName = path;
-}
-
-void WavePlayer::play() {
-    if (m_fileName.isEmpty())
-        return;
-    std::shared_ptr<const OutputTone> tone = readTone(m_fileName, m_loop);
-    if (!tone) {
+void WavePlayer::play(const QByteArray& image) {
+    ++m_plays;
+    std::optional<QByteArray> samples = tone::toneSamples(image);
+    if (!samples) {
+        qCWarning(lcAudio) << "refused a tone image of" << image.size() << "bytes";
         endSound();
+        // Said as every other failure to play is: later, from the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, play = m_plays] {
+                if (play == m_plays)
+                    Q_EMIT failed(tone::soundFailure(false, tone::SoundFault::BadTone));
+            },
+            Qt::QueuedConnection);
         return;
     }
-    ToneOutput& out = output();
+    auto out = std::make_shared<OutputTone>();
+    out->periods = tone::countPeriods(*samples);
+    out->samples = std::move(*samples);
+    m_tone = out;
+    ToneOutput& sink = output();
     m_pendingStop.stop();
     m_playing = true;
-    out.play(std::move(tone));
+    sink.play(std::move(out));
 }
 
 void WavePlayer::stop() {
+    ++m_plays;
     m_playing = false;
     if (m_output)
         m_pendingStop.start();
@@ -88,6 +69,7 @@ void WavePlayer::setVolume(qreal linear) {
 }
 
 void WavePlayer::release() {
+    ++m_plays;
     m_playing = false;
     m_pendingStop.stop();
     if (m_output)
@@ -106,7 +88,6 @@ void WavePlayer::setOutput(std::unique_ptr<ToneOutput> output) {
         m_playing = false;
         Q_EMIT failed(message);
     });
-    connect(m_output.get(), &ToneOutput::finished, this, [this] { m_playing = false; });
 }
 
 ToneOutput& WavePlayer::output() {

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -77,8 +78,12 @@ QString errnoText(int value) {
     case ESTALE:
         return u"Veralteter Dateizugriff (NFS)"_s;
     default:
-        return u"Betriebssystemfehler %1"_s.arg(value);
+        break;
     }
+    // strerrorname_np is a GNU extension (glibc 2.32); the symbol says more than a number.
+    if (const char* symbol = ::strerrorname_np(value))
+        return u"Fehler des Betriebssystems (%1)"_s.arg(QString::fromLatin1(symbol));
+    return u"Unbekannter Fehler des Betriebssystems"_s;
 }
 
 } // namespace
@@ -93,12 +98,11 @@ QString reasonText(std::error_code error) {
         case FileFault::Incomplete:
             return u"Die Datei wurde nicht vollständig geschrieben"_s;
         }
-        return u"Unbekannter Dateifehler %1"_s.arg(error.value());
+        return u"Unbekannter Dateifehler"_s;
     }
     if (error.category() == std::generic_category() || error.category() == std::system_category())
         return errnoText(error.value());
-    return u"Unbekannter Fehler (%1 %2)"_s.arg(QString::fromLatin1(error.category().name()))
-        .arg(error.value());
+    return unknownError();
 }
 
 QString cacheDirFailure(const QString& dir, std::error_code error) {
@@ -120,7 +124,7 @@ QString unknownError() {
     return u"Unbekannter Fehler"_s;
 }
 
-QString reasonText(SoundFault fault, int code) {
+QString reasonText(SoundFault fault) {
     switch (fault) {
     case SoundFault::NoServer:
         return u"Kein Tonserver erreichbar."_s;
@@ -138,16 +142,18 @@ QString reasonText(SoundFault fault, int code) {
         return u"Der Tonserver nimmt das Tonformat nicht an."_s;
     case SoundFault::NoLibrary:
         return u"Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar."_s;
+    case SoundFault::BadTone:
+        return u"Die Tondaten sind unbrauchbar."_s;
     case SoundFault::Other:
         break;
     }
-    return u"Der Tonserver meldet den Fehler %1."_s.arg(code);
+    return u"Der Tonserver meldet einen Fehler."_s;
 }
 
-QString soundFailure(bool whilePlaying, SoundFault fault, int code) {
+QString soundFailure(bool whilePlaying, SoundFault fault) {
     return (whilePlaying ? u"Die Tonausgabe ist abgebrochen: %1"_s
                          : u"Die Tonausgabe kann nicht starten: %1"_s)
-        .arg(reasonText(fault, code));
+        .arg(reasonText(fault));
 }
 
 } // namespace tone

@@ -17,7 +17,8 @@ enum class FileFault {
 };
 std::error_code make_error_code(FileFault fault);
 
-// The reason for an errno value (generic or system category) or a FileFault.
+// The reason for an errno value (generic or system category) or a FileFault, in words; a
+// value without German words of its own is named by the C library's symbol, never a number.
 QString reasonText(std::error_code error);
 
 // "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>"
@@ -40,12 +41,13 @@ enum class SoundFault {
     NoOutput,       // the server has no output to play on
     FormatRefused,  // the server does not take the tone's format
     NoLibrary,      // the client library could not be loaded
-    Other,          // anything else; `code` is the library's error number
+    BadTone,        // the tone handed to the player is not one this program makes
+    Other,          // anything else; the library's own words for it go to the log
 };
-QString reasonText(SoundFault fault, int code = 0);
+QString reasonText(SoundFault fault);
 // "Die Tonausgabe kann nicht starten: <reason>" or, once it played,
 // "Die Tonausgabe ist abgebrochen: <reason>"
-QString soundFailure(bool whilePlaying, SoundFault fault, int code = 0);
+QString soundFailure(bool whilePlaying, SoundFault fault);
 
 } // namespace tone
 

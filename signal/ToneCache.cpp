@@ -1,18 +1,21 @@
 #include "signal/ToneCache.h"
 
+#include "signal/Logging.h"
 #include "signal/Messages.h"
 #include "signal/ToneSynth.h"
 #include "signal/WaveFormat.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,16 +48,18 @@ public:
         : m_fd(std::exchange(other.m_fd, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
 
     int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
     bool isOpen() const { return m_fd >= 0; }
-    // close() reports write errors that an earlier call could not see yet (network file
-    // systems), so its result counts.
-    std::error_code close() {
-        const int fd = std::exchange(m_fd, -1);
-        return ::close(fd) == 0 ? std::error_code() : lastError();
-    }
 
 private:
     int m_fd;
@@ -191,14 +196,31 @@ CacheDirChoice chooseCacheDir(const QString& programDir, const QString& userCach
 namespace {
 
 // Follows links: a link to a complete tone is as good as the tone.
-std::optional<CheckedTones::Identity> regularFileIdentity(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
+std::optional<CheckedTones::Identity> identityOf(const struct stat& status) {
     return CheckedTones::Identity{
         static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
         static_cast<std::int64_t>(status.st_size), static_cast<std::int64_t>(status.st_ctim.tv_sec),
         static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+}
+
+std::optional<CheckedTones::Identity> regularFileIdentity(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return identityOf(status);
+}
+
+bool readExactly(int fd, char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, static_cast<std::size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 } // namespace
@@ -212,91 +234,209 @@ void CheckedTones::insert(const Identity& id) {
         m_ids.push_back(id);
 }
 
-bool holdsCompleteTone(const QString& path, std::int32_t durationMs) {
+bool holdsTone(const QString& path, const QByteArray& image) {
     const fs::path file = fsPath(path);
-    const auto size = static_cast<std::int64_t>(toneFileSize(durationMs));
     // Looked at before opening: a FIFO would block the open, a device could read forever.
     const std::optional<CheckedTones::Identity> before = regularFileIdentity(file);
-    if (!before || before->size != size)
+    if (!before || before->size != image.size())
         return false;
     // Non-blocking in case something else was put there since; checked again once open.
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size != size)
+        status.st_size != image.size())
         return false;
-
-    const QByteArray expected = toneHeader(durationMs);
-    // On the stack, where the fortified read checks each call against the buffer's end.
-    std::array<char, 64> header{};
-    if (expected.size() > qsizetype(header.size()))
-        return false;
-    qsizetype got = 0;
-    while (got < expected.size()) {
-        const ssize_t n =
-            ::read(fd.get(), header.data() + got, static_cast<std::size_t>(expected.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    return QByteArrayView(header.data(), expected.size()) == expected;
+    // The whole content: a tone of another frequency, level or program version has the same
+    // size and header, and silence or a torn write may too. 11 kB, a few microseconds.
+    QByteArray content(image.size(), Qt::Uninitialized);
+    return readExactly(fd.get(), content.data(), content.size()) && content == image;
 }
 
+namespace {
+
+std::error_code writeImage(int fd, const QByteArray& image, const fs::path& temporary,
+                           const fs::path& target, std::optional<CheckedTones::Identity>& written) {
+    struct stat status {};
+    std::error_code error = writeAll(fd, image.constData(), image.size());
+    // A full disk may show only when the data is put to the disk, not when it is written.
+    if (!error && ::fsync(fd) != 0)
+        error = lastError();
+    if (!error && ::fstat(fd, &status) != 0)
+        error = lastError();
+    if (!error && status.st_size != image.size())
+        error = make_error_code(FileFault::Incomplete);
+    if (::close(fd) != 0 && !error)
+        error = lastError();
+    if (!error)
+        fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored; // the first failure is the one to report
+        fs::remove(temporary, ignored);
+        return error;
+    }
+    written = regularFileIdentity(target);
+    return {};
+}
+
+} // namespace
+
 std::error_code writeToneFile(const QString& path, const QByteArray& image) {
+    ignoreFileSizeSignal();
     const fs::path target = fsPath(path);
     fs::path temporary;
     std::error_code error;
     Descriptor fd = createTemporary(target, temporary, error);
     if (error)
         return error;
+    std::optional<CheckedTones::Identity> written;
+    return writeImage(fd.release(), image, temporary, target, written);
+}
 
-    struct stat status {};
-    error = writeAll(fd.get(), image.constData(), image.size());
-    // A full disk may show only when the data is put to the disk, not when it is written.
-    if (!error && ::fsync(fd.get()) != 0)
-        error = lastError();
-    if (!error && ::fstat(fd.get(), &status) != 0)
-        error = lastError();
-    if (!error && status.st_size != image.size())
-        error = make_error_code(FileFault::Incomplete);
-    if (const std::error_code closed = fd.close(); !error)
-        error = closed;
-    if (!error)
-        fs::rename(temporary, target, error);
+void ignoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction action {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGXFSZ, &action, nullptr) == 0;
+    }();
+    (void)done;
+}
+
+int sweepTemporaries(const QString& dir, int maxAgeSeconds) {
+    static const QRegularExpression name(QStringLiteral(R"(^\..+\.wav\.(\d+)-\d+\.tmp$)"));
+    const fs::path base = fsPath(dir);
+    const pid_t self = ::getpid();
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+        const QString leaf = QString::fromStdString(entry.path().filename().string());
+        const QRegularExpressionMatch match = name.match(leaf);
+        if (!match.hasMatch())
+            continue;
+        bool parsed = false;
+        const auto pid = static_cast<pid_t>(match.captured(1).toLongLong(&parsed));
+        struct stat status {};
+        if (!parsed || pid == self || ::lstat(entry.path().c_str(), &status) != 0 ||
+            !S_ISREG(status.st_mode))
+            continue;
+        // EPERM: the process is there, only not ours to signal.
+        const bool writerGone = pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH);
+        const bool old = now - status.st_mtim.tv_sec > maxAgeSeconds;
+        if (!writerGone && !old)
+            continue;
+        if (::unlink(entry.path().c_str()) == 0) {
+            ++removed;
+            qCInfo(lcCache).noquote() << "removed the temporary" << leaf << "left by process" << pid
+                                      << (writerGone ? "(gone)" : "(older than a minute)");
+        }
+    }
+    return removed;
+}
+
+ToneWrite::ToneWrite(QString path, QByteArray image, std::string temporary, int fd)
+    : m_path(std::move(path))
+    , m_image(std::move(image))
+    , m_temporary(std::move(temporary))
+    , m_fd(fd) {}
+
+ToneWrite::~ToneWrite() {
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    ::unlink(m_temporary.c_str());
+}
+
+std::error_code ToneWrite::finish() {
+    if (m_fd < 0)
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    const fs::path target = fsPath(m_path);
+    const std::error_code error =
+        writeImage(std::exchange(m_fd, -1), m_image, m_temporary, target, m_written);
     if (error) {
-        std::error_code ignored; // the first failure is the one to report
-        fs::remove(temporary, ignored);
+        qCWarning(lcCache).noquote()
+            << "cannot write" << m_path << ":" << QString::fromStdString(error.message());
+        // What stands there is no tone; left in place it would only fail the next check
+        // again, or mislead whatever else reads the cache. A directory is the user's.
+        std::error_code ignored;
+        if (const fs::file_type type = fs::symlink_status(target, ignored).type();
+            type != fs::file_type::directory && type != fs::file_type::not_found)
+            fs::remove(target, ignored);
+    } else {
+        qCDebug(lcCache).noquote() << "wrote" << m_path;
     }
     return error;
 }
 
-ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int32_t durationMs,
-                           std::uint8_t amplitude, CheckedTones& checked) {
+namespace {
+
+// The cache directory, made again when it went since the start: the user's own for this
+// user alone, the one beside the program as it was made at start.
+std::error_code remakeCacheDir(const fs::path& dir) {
+    if (QDir::cleanPath(QString::fromStdU16String(dir.u16string())) == userCacheDirPath())
+        return makePrivateDir(dir);
+    std::error_code error;
+    fs::create_directory(dir, error);
+    return error;
+}
+
+} // namespace
+
+ToneOutcome findTone(const QString& path, std::int32_t frequency, std::int32_t durationMs,
+                     std::uint8_t amplitude, CheckedTones& checked) {
     const fs::path file = fsPath(path);
+    if (frequencyTooHigh(frequency)) {
+        // Still played when a file of this name is there, as it always was; it is never
+        // written, so only the exact tone put there by hand would count, and none is.
+        return {ToneOutcome::Status::TooHigh, {}, {}, {}};
+    }
+    QByteArray image = makeToneImage(frequency, durationMs, amplitude);
     if (const auto id = regularFileIdentity(file); id && checked.contains(*id))
-        return {ToneOutcome::Status::Present, {}};
-    if (holdsCompleteTone(path, durationMs)) {
+        return {ToneOutcome::Status::Present, {}, std::move(image), {}};
+    if (holdsTone(path, image)) {
         if (const auto id = regularFileIdentity(file))
             checked.insert(*id);
-        return {ToneOutcome::Status::Present, {}};
+        return {ToneOutcome::Status::Present, {}, std::move(image), {}};
     }
-    if (frequencyTooHigh(frequency))
-        return {ToneOutcome::Status::TooHigh, {}};
-    if (const std::error_code error =
-            writeToneFile(path, makeToneImage(frequency, durationMs, amplitude))) {
-        // What stands there is no tone; left in place it would only fail the next check
-        // again, or mislead whatever else reads the cache. A directory is the user's.
-        std::error_code ignored;
-        if (const fs::file_type type = fs::symlink_status(file, ignored).type();
-            type != fs::file_type::directory && type != fs::file_type::not_found)
-            fs::remove(file, ignored);
-        return {ToneOutcome::Status::Failed, error};
+
+    ignoreFileSizeSignal();
+    fs::path temporary;
+    std::error_code error;
+    Descriptor first = createTemporary(file, temporary, error);
+    if (error == std::errc::no_such_file_or_directory) {
+        // The directory went since the start. Made again, or the reason it cannot be: the
+        // "not found" of the file would hide it.
+        if (const std::error_code dirError = remakeCacheDir(file.parent_path())) {
+            qCWarning(lcCache).noquote()
+                << "cannot make the cache directory" << QString::fromStdString(file.parent_path())
+                << ":" << QString::fromStdString(dirError.message());
+            return {ToneOutcome::Status::DirFailed, dirError, {}, {}};
+        }
+        qCInfo(lcCache).noquote() << "made the cache directory again:"
+                                  << QString::fromStdString(file.parent_path());
+        first = createTemporary(file, temporary, error);
     }
-    if (const auto id = regularFileIdentity(file))
-        checked.insert(*id);
-    return {ToneOutcome::Status::Written, {}};
+    if (error) {
+        qCWarning(lcCache).noquote() << "cannot create a temporary beside" << path << ":"
+                                     << QString::fromStdString(error.message());
+        return {ToneOutcome::Status::Failed, error, {}, {}};
+    }
+    auto write = std::make_shared<ToneWrite>(path, image, temporary.string(), first.release());
+    return {ToneOutcome::Status::Pending, {}, std::move(image), std::move(write)};
+}
+
+ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int32_t durationMs,
+                           std::uint8_t amplitude, CheckedTones& checked) {
+    ToneOutcome outcome = findTone(path, frequency, durationMs, amplitude, checked);
+    if (outcome.status != ToneOutcome::Status::Pending)
+        return outcome;
+    const std::shared_ptr<ToneWrite> write = std::move(outcome.write);
+    if (const std::error_code error = write->finish())
+        return {ToneOutcome::Status::Failed, error, {}, {}};
+    if (write->written())
+        checked.insert(*write->written());
+    outcome.status = ToneOutcome::Status::Written;
+    return outcome;
 }
 
 } // namespace tone

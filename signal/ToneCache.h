@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -37,16 +40,24 @@ bool frequencyTooHigh(std::int32_t frequency);
 // Creates the cache directory unless a directory of that name is there; else the reason.
 std::error_code ensureCacheDir(const QString& programDir);
 
-// True when `path` is a regular file of exactly the size and header of a tone of
-// `durationMs`. Never opens anything but a regular file, never blocks and reads no more
-// than the header.
-bool holdsCompleteTone(const QString& path, std::int32_t durationMs);
+// True when `path` is a regular file whose bytes are exactly `image`. Never opens anything
+// but a regular file, never blocks, and reads nothing when the size differs.
+bool holdsTone(const QString& path, const QByteArray& image);
 
 // Writes `image` to `path` through a temporary file beside it: every step is checked
 // (each write, the sync to the disk, the size on disk, the rename), and on any failure
 // neither the file nor the temporary is left. Replaces whatever stands at `path` except a
 // directory. Empty on success, else the operating system's reason.
 std::error_code writeToneFile(const QString& path, const QByteArray& image);
+
+// A file-size limit must end in a failed write (EFBIG), not in the signal that would end
+// the process. Called before the first write and before the sound library is loaded.
+void ignoreFileSizeSignal();
+
+// Removes the temporaries a writer left in `dir` (".24.wav.<pid>-<n>.tmp") when the process
+// that wrote them is gone or they are older than `maxAgeSeconds`; never those of this
+// process, whose writes are in its own hands. Returns how many went.
+int sweepTemporaries(const QString& dir, int maxAgeSeconds = 60);
 
 // Files this run has found or written complete, by identity (device, inode, size, change
 // time). Any write, truncation or replacement changes one of them, so a file that still
@@ -69,24 +80,60 @@ private:
     std::vector<Identity> m_ids; // one per frequency played, a handful at most
 };
 
-// What became of the request for a tone file.
+// A tone file about to be written: its temporary is open beside it already, so the quick
+// failures (no permission, no directory) are known at once; the slow part, writing and
+// syncing, may run on any thread. What is never finished leaves no temporary behind.
+class ToneWrite {
+public:
+    ToneWrite(QString path, QByteArray image, std::string temporary, int fd);
+    ~ToneWrite();
+    ToneWrite(const ToneWrite&) = delete;
+    ToneWrite& operator=(const ToneWrite&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Writes, syncs and renames; on failure removes the temporary and whatever that is no
+    // tone stands at the path (a directory stays, it is the user's). Once only.
+    std::error_code finish();
+    // The file's identity once finished without error.
+    const std::optional<CheckedTones::Identity>& written() const { return m_written; }
+
+private:
+    QString m_path;
+    QByteArray m_image;
+    std::string m_temporary;
+    int m_fd;
+    std::optional<CheckedTones::Identity> m_written;
+};
+
+// What became of the request for a tone.
 struct ToneOutcome {
     enum class Status {
-        Present, // a complete tone file was there already
-        Written, // written now, complete
-        TooHigh, // the sample rate cannot carry the frequency; nothing written
-        Failed,  // could not be written; `error` says why
+        Present,   // the exact tone was there already
+        Pending,   // not there; `write` holds the open temporary to finish
+        Written,   // written now, complete (ensureToneFile only)
+        TooHigh,   // the sample rate cannot carry the frequency; nothing written
+        Failed,    // could not be written; `error` says why
+        DirFailed, // the cache directory was gone and cannot be made; `error` says why
     };
     Status status = Status::Failed;
     std::error_code error;
+    QByteArray image; // the tone, when it can be played
+    std::shared_ptr<ToneWrite> write;
 
-    bool playable() const { return status == Status::Present || status == Status::Written; }
+    bool playable() const {
+        return status == Status::Present || status == Status::Pending || status == Status::Written;
+    }
 };
 
-// Makes sure `path` holds the complete tone of `frequency`: a complete file is left as it
-// is; anything else in its place (nothing, a damaged or foreign file, a FIFO, a device or
-// a link) is replaced by a freshly written tone.
-// `checked` remembers what was found complete.
+// Looks for the tone of `frequency` at `path` and hands back its image. Only the exact
+// bytes this program writes for that frequency, duration and level count; anything else in
+// its place (nothing, another tone, a damaged or foreign file, a FIFO, a device or a link)
+// is to be replaced: the outcome is Pending with the temporary open. A missing cache
+// directory is made again first. `checked` remembers what was found complete.
+ToneOutcome findTone(const QString& path, std::int32_t frequency, std::int32_t durationMs,
+                     std::uint8_t amplitude, CheckedTones& checked);
+
+// findTone, and a pending write finished at once, on the calling thread.
 ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int32_t durationMs,
                            std::uint8_t amplitude, CheckedTones& checked);
 

@@ -10,10 +10,9 @@ namespace tone {
 // the start of one of its periods. Every tone file holds whole periods and begins at
 // phase 0, so the n-sample tone of p periods begins a period at ceil(k × n / p).
 
-// Number of periods in the first channel of interleaved PCM samples (8-bit unsigned
-// or 16-bit signed little-endian): its rising crossings of the middle level, counted
-// around the loop. 0 for other sample widths, or when the tone never rises.
-int countPeriods(const QByteArray& samples, int channels, int bitsPerSample);
+// Number of periods in a tone's 8-bit unsigned mono samples (toneSamples): its rising
+// crossings of the middle level, counted around the loop. 0 when the tone never rises.
+int countPeriods(const QByteArray& samples);
 
 // The first frame at or after `from` (0 <= from <= frames) where one of the `periods`
 // equal periods of a `frames`-frame tone begins; `frames` (the start of the next loop)

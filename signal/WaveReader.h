@@ -6,17 +6,10 @@
 
 namespace tone {
 
-// The PCM payload of a WAVE file, as the player hands it to the sound device.
-struct PcmWave {
-    int sampleRate = 0;
-    int channels = 0;
-    int bitsPerSample = 0;
-    QByteArray samples;
-};
-
-// Reads a RIFF/WAVE PCM image; empty for anything else, anything damaged, or a
-// file without a single whole sample frame (nothing to play). A trailing partial
-// frame is dropped.
-std::optional<PcmWave> readPcmWave(const QByteArray& file);
+// The one rule for a playable tone: the WAVE image this program writes, RIFF/WAVE PCM,
+// 8-bit unsigned, mono, 11025 Hz, an 18-byte format chunk and the samples after it up to
+// the end, every length field true to the image's size. Its samples, or empty for anything
+// else: another sample width, channel count or rate, a damaged header, no samples.
+std::optional<QByteArray> toneSamples(const QByteArray& image);
 
 } // namespace tone

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -61,12 +63,14 @@ private Q_SLOTS:
 
     void loopsSwitchesAndStops_data();
     void loopsSwitchesAndStops();
-    void unplayableFiles_data();
-    void unplayableFiles();
+    void unplayableImages_data();
+    void unplayableImages();
     void switchJoinsWithoutGapOrStep_data();
     void switchJoinsWithoutGapOrStep();
     void busyWindowThreadLeavesNoGap();
     void frequencyHoldsPerStretch();
+    void volumeChangedOftenWhilePlaying();
+    void fileSizeLimitBelowTheSharedPool();
     void releaseIsIdempotent();
     void switchedOnAndOffInQuickSuccession();
     void withoutSoundServer();
@@ -74,7 +78,7 @@ private Q_SLOTS:
     void serverGoneWhilePlayingAndBack();
 
 private:
-    QString toneFile(int frequency);
+    static QByteArray toneImage(int frequency);
     // Starts the recorder and the player looping the tone; the index where it was first
     // heard, or -1.
     qsizetype startLooping(SinkRecorder& rec, WavePlayer& player, int frequency);
@@ -86,14 +90,8 @@ void TstAudio::initTestCase() {
     QVERIFY(m_dir.isValid());
 }
 
-QString TstAudio::toneFile(int frequency) {
-    QString path = m_dir.filePath(QString::number(frequency) + ".wav");
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(tone::makeToneImage(frequency, 1000, 60)) < 0)
-            return {};
-    }
-    return path;
+QByteArray TstAudio::toneImage(int frequency) {
+    return tone::makeToneImage(frequency, 1000, 60);
 }
 
 qsizetype TstAudio::startLooping(SinkRecorder& rec, WavePlayer& player, int frequency) {
@@ -101,9 +99,7 @@ qsizetype TstAudio::startLooping(SinkRecorder& rec, WavePlayer& player, int freq
         qWarning().noquote() << rec.error();
         return -1;
     }
-    player.setFileName(toneFile(frequency));
-    player.setLoop(true);
-    player.play();
+    player.play(toneImage(frequency));
     return rec.waitForSound(rec.size(), 1000);
 }
 
@@ -159,9 +155,7 @@ void TstAudio::loopsSwitchesAndStops() {
     control.setWaveVolume(volume);
     control.setWaveBalance(50);
 
-    player.setFileName(toneFile(24));
-    player.setLoop(true);
-    player.play();
+    player.play(toneImage(24));
     QVERIFY(player.isPlaying());
 
     // Two seconds cover a loop seam at least once.
@@ -174,8 +168,7 @@ void TstAudio::loopsSwitchesAndStops() {
     // A new file replaces the tone at once: a quarter second later only the new
     // one sounds (the old one would go on for over a second in a buffered device).
     const qint64 switchedAt = rec.now();
-    player.setFileName(toneFile(80));
-    player.play();
+    player.play(toneImage(80));
     const qsizetype switchIndex = rec.indexAt(switchedAt);
     QVERIFY(rec.waitForSamples(switchIndex + Rate * 3 / 4 - rec.size()));
     const double early = analysis::dominantFrequency(
@@ -195,62 +188,43 @@ void TstAudio::loopsSwitchesAndStops() {
     QVERIFY2(rest < expectedAmplitude * 0.01, qPrintable(QString("RMS after stop %1").arg(rest)));
 }
 
-void TstAudio::unplayableFiles_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("keepsPlaying");
-    QTest::newRow("missing file") << "missing.wav" << QByteArray() << false;
-    QTest::newRow("not a WAVE") << "text.wav" << QByteArray("RIFF nonsense, not a wave file")
-                                << false;
-    QByteArray truncated = tone::makeToneImage(40, 1000, 60).left(30);
-    QTest::newRow("header cut short") << "cut.wav" << truncated << false;
-    // An empty name is ignored altogether: what played goes on.
-    QTest::newRow("empty name") << QString() << QByteArray() << true;
+void TstAudio::unplayableImages_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a WAVE") << QByteArray("RIFF nonsense, not a wave file");
+    QTest::newRow("header cut short") << tone::makeToneImage(40, 1000, 60).left(30);
+    QByteArray wide = tone::makeToneImage(40, 1000, 60);
+    wide[34] = 16; // the right size, read as 16-bit
+    QTest::newRow("16-bit") << wide;
 }
 
-void TstAudio::unplayableFiles() {
+// An image that is not one of our tones plays nothing and says so once, as every other
+// failure to play does; the player stays usable.
+void TstAudio::unplayableImages() {
     REQUIRE_SOUND_SERVER();
-    QFETCH(QString, name);
-    QFETCH(QByteArray, content);
-    QFETCH(bool, keepsPlaying);
-
-    QString path;
-    if (!name.isEmpty()) {
-        path = m_dir.filePath(name);
-        if (!content.isEmpty()) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        }
-    }
+    QFETCH(QByteArray, image);
 
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));
     WavePlayer player;
-    player.setFileName(toneFile(24));
-    player.setLoop(true);
-    player.play();
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    player.play(toneImage(24));
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
 
     const qint64 at = rec.now();
-    player.setFileName(path);
-    player.play();
-    QCOMPARE(player.isPlaying(), keepsPlaying);
+    player.play(image);
+    QVERIFY(!player.isPlaying());
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             QString("Die Tonausgabe kann nicht starten: Die Tondaten sind unbrauchbar."));
     const qsizetype index = rec.indexAt(at);
     QVERIFY(rec.waitForSamples(index + Rate - rec.size()));
-    const analysis::Samples after = slice(rec.samples(), index + Rate / 4, Rate * 3 / 4);
-    if (keepsPlaying) {
-        const double f = analysis::dominantFrequency(analysis::risingCrossings(after, Rate));
-        QVERIFY2(std::abs(f / 24.0 - 1.0) < tonecheck::PeriodTolerance,
-                 qPrintable(QString::number(f)));
-    } else {
-        QVERIFY(analysis::rms(after) < FullAmplitude * 0.005);
-        // The player is still usable afterwards.
-        player.setFileName(toneFile(24));
-        player.play();
-        QVERIFY(player.isPlaying());
-        QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
-    }
+    QVERIFY(analysis::rms(slice(rec.samples(), index + Rate / 4, Rate * 3 / 4)) <
+            FullAmplitude * 0.005);
+    player.play(toneImage(24));
+    QVERIFY(player.isPlaying());
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+    QCOMPARE(failed.count(), 1);
 }
 
 void TstAudio::switchJoinsWithoutGapOrStep_data() {
@@ -283,15 +257,13 @@ void TstAudio::switchJoinsWithoutGapOrStep() {
     for (int attempt = 0; attempt < 3 && !clean; ++attempt) {
         if (attempt > 0) {
             qWarning().noquote() << "switch not clean, trying again:" << detail;
-            player.setFileName(toneFile(from));
-            player.play();
+            player.play(toneImage(from));
         }
         QVERIFY(rec.waitForSamples(Rate * 6 / 10));
         const qint64 switchedAt = rec.now();
         if (stopFirst)
             player.stop();
-        player.setFileName(toneFile(to));
-        player.play();
+        player.play(toneImage(to));
         const qsizetype at = rec.indexAt(switchedAt);
         QVERIFY(rec.waitForSamples(at + Rate - rec.size()));
 
@@ -368,14 +340,63 @@ void TstAudio::frequencyHoldsPerStretch() {
     QVERIFY2(cleanInARow == 2, qPrintable("stretches of 3 s: " + measured.join(", ") + " Hz"));
 }
 
+// The volume slider dragged for two seconds: a hundred changes a second reach the stream
+// from the window thread while the library's thread feeds it. The ThreadSanitizer build
+// runs this too.
+void TstAudio::volumeChangedOftenWhilePlaying() {
+    REQUIRE_SOUND_SERVER();
+    SinkRecorder rec;
+    WavePlayer player;
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    QVERIFY(startLooping(rec, player, 80) >= 0);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 2000; ++i) {
+        player.setVolume((i % 20) / 20.0 + 0.05);
+        QTest::qWait(10);
+    }
+    player.setVolume(1.0);
+    QVERIFY(player.isPlaying());
+    const qsizetype from = rec.size();
+    QVERIFY(rec.waitForSamples(Rate));
+    const tonecheck::Verdict verdict = tonecheck::awaitSteadyTone(rec, from, 80.0, 0.0);
+    QVERIFY2(verdict.clean, qPrintable(verdict.detail));
+    QCOMPARE(failed.count(), 0);
+}
+
+// The sound library makes a 64 MiB shared-memory pool for each connection. Under a smaller
+// file-size limit that fails, and the signal that comes with it would end the process; the
+// player ignores the signal, and the library falls back to a private pool by itself: the
+// tone plays even under a limit of 0 (ulimit -f 0), from the image in memory.
+void TstAudio::fileSizeLimitBelowTheSharedPool() {
+    REQUIRE_SOUND_SERVER();
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_FSIZE, &old); });
+    WavePlayer player;
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    player.play(toneImage(56));
+    const qsizetype onset = rec.waitForSound(rec.size(), 2000);
+    QVERIFY2(onset >= 0, "nothing played under the file-size limit");
+    const tonecheck::Verdict verdict =
+        tonecheck::awaitSteadyTone(rec, onset + Rate / 10, 56.0, 0.0);
+    QVERIFY2(verdict.clean, qPrintable(verdict.detail));
+    QVERIFY(player.isPlaying());
+    QCOMPARE(failed.count(), 0);
+    player.release();
+}
+
 void TstAudio::releaseIsIdempotent() {
     REQUIRE_SOUND_SERVER();
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));
     WavePlayer player;
-    player.setFileName(toneFile(56));
-    player.setLoop(true);
-    player.play();
+    player.play(toneImage(56));
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
     const qint64 at = rec.now();
     player.release();
@@ -386,7 +407,7 @@ void TstAudio::releaseIsIdempotent() {
     QVERIFY(analysis::rms(slice(rec.samples(), index + Rate / 4, Rate * 3 / 4)) <
             FullAmplitude * 0.005);
     // A play after release builds a new sink.
-    player.play();
+    player.play(toneImage(56));
     QVERIFY(player.isPlaying());
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
 }
@@ -399,10 +420,8 @@ void TstAudio::switchedOnAndOffInQuickSuccession() {
     QVERIFY2(rec.start(), qPrintable(rec.error()));
     WavePlayer player;
     QSignalSpy failed(&player, &WavePlayer::failed);
-    player.setFileName(toneFile(40));
-    player.setLoop(true);
     for (int i = 0; i < 100; ++i) {
-        player.play();
+        player.play(toneImage(40));
         QTest::qWait(i % 3 == 0 ? 0 : 25);
         player.stop();
         QTest::qWait(i % 2 == 0 ? 0 : 5);
@@ -425,16 +444,14 @@ void TstAudio::withoutSoundServer() {
     control.setWaveBalance(50);
     QCOMPARE(control.levelWord(), quint32(32768u << 16 | 32768u));
     QSignalSpy failed(&player, &WavePlayer::failed);
-    player.setFileName(toneFile(24));
-    player.setLoop(true);
-    player.play();
+    player.play(toneImage(24));
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
     QVERIFY(!player.isPlaying());
     const QString message = failed.first().first().toString();
     QVERIFY2(message.contains("Kein Tonserver erreichbar"), qPrintable(message));
     // Switched on and off many times: a message for no start that was switched off.
     for (int i = 0; i < 100; ++i) {
-        player.play();
+        player.play(toneImage(24));
         player.stop();
     }
     QTest::qWait(200);
@@ -449,11 +466,9 @@ void TstAudio::serverThatNeverAnswers() {
     const ServerAddress silent(mute.fullServerName());
     WavePlayer player;
     QSignalSpy failed(&player, &WavePlayer::failed);
-    player.setFileName(toneFile(24));
-    player.setLoop(true);
     QElapsedTimer clock;
     clock.start();
-    player.play();
+    player.play(toneImage(24));
     // Well short of the two seconds: play() did not sit out the server's silence.
     QVERIFY2(clock.elapsed() < 1500, "play() waited for the server");
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 6000);
@@ -472,9 +487,7 @@ void TstAudio::serverGoneWhilePlayingAndBack() {
     QVERIFY2(server.start(&why), qPrintable(why));
     WavePlayer player;
     QSignalSpy failed(&player, &WavePlayer::failed);
-    player.setFileName(toneFile(24));
-    player.setLoop(true);
-    player.play();
+    player.play(toneImage(24));
     QTest::qWait(300);
     QCOMPARE(failed.count(), 0);
     QVERIFY(player.isPlaying());
@@ -488,7 +501,7 @@ void TstAudio::serverGoneWhilePlayingAndBack() {
     QVERIFY2(server.start(&why), qPrintable(why));
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));
-    player.play();
+    player.play(toneImage(24));
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
     QVERIFY(player.isPlaying());
     QCOMPARE(failed.count(), 1);

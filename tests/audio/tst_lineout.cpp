@@ -113,7 +113,8 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
     QTest::mouseClick(preset30, Qt::LeftButton);
     QCOMPARE(slider->value(), 30);
     QVERIFY(output->isChecked());
-    QVERIFY(QFile::exists(m_dir->filePath("Sound/24.wav")));
+    // Written off the window thread, while the tone plays already.
+    QTRY_VERIFY(QFile::exists(m_dir->filePath("Sound/24.wav")));
     QTest::qWait(SettleMs);
     const tonecheck::Verdict at24 =
         tonecheck::awaitSteadyTone(rec, rec.size(), 24.0, ExpectedAmplitude);

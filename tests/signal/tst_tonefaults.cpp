@@ -1,5 +1,6 @@
-// What may stand where a cached tone belongs, and what becomes of it: only a complete tone
-// file is kept; anything else is replaced by a fresh one, or the reason is given. Each case
+// What may stand where a cached tone belongs, and what becomes of it: only the exact tone
+// this program writes is kept; anything else is replaced by a fresh one, or the reason is
+// given. Each case
 // is built in a temporary cache directory; a check that blocked would hang here.
 
 #include "signal/Messages.h"
@@ -8,6 +9,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/RootFixtures.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 using namespace tone;
 using namespace Qt::StringLiterals;
@@ -35,8 +37,21 @@ bool plant(const QString& what, const QString& path, const QString& dir) {
     const QByteArray tone = makeToneImage(kFrequency, kDuration, kAmplitude);
     if (what == u"complete tone")
         return writeFile(path, tone);
-    if (what == u"complete tone, other level") // the level is not part of the check
+    // Same size, same header, other samples: only the whole content tells them apart.
+    if (what == u"complete tone, other level")
         return writeFile(path, makeToneImage(kFrequency, kDuration, 30));
+    if (what == u"complete tone, other frequency")
+        return writeFile(path, makeToneImage(kFrequency * 2, kDuration, kAmplitude));
+    if (what == u"silence")
+        return writeFile(path, tone.left(46) + QByteArray(tone.size() - 46, char(127)));
+    if (what == u"16-bit tone of the right size") { // half a second of 16-bit samples
+        QByteArray other = tone;
+        other[28] = char(0x22); // 22050 bytes a second
+        other[29] = char(0x56);
+        other[32] = 2;
+        other[34] = 16;
+        return writeFile(path, other);
+    }
     if (what == u"link to a complete tone")
         return writeFile(dir + u"/elsewhere.wav"_s, tone) &&
                QFile::link(dir + u"/elsewhere.wav"_s, path);
@@ -85,6 +100,12 @@ private Q_SLOTS:
     void keptOrReplaced();
     void checkedToneDamagedLaterIsWrittenAgain();
     void directoryInPlaceIsReported();
+    void fileVanishesAfterItsCheck();
+    void unfinishedWriteLeavesNothing();
+    void removedCacheDirIsMadeAgain();
+    void cacheDirThatCannotBeMadeSaysWhy();
+    void temporariesSwept_data();
+    void temporariesSwept();
     void fileSizeLimitLeavesNothing();
     void fullDiskLeavesNothing();
     void reasons_data();
@@ -94,12 +115,13 @@ private Q_SLOTS:
 void TestToneFaults::keptOrReplaced_data() {
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("kept");
-    for (const char* kept :
-         {"complete tone", "complete tone, other level", "link to a complete tone"})
+    for (const char* kept : {"complete tone", "link to a complete tone"})
         QTest::newRow(kept) << QString::fromLatin1(kept) << true;
-    for (const char* replaced : {"empty", "cut short", "header only", "one byte too many",
-                                 "random bytes", "wrong format, right size", "50 MB of zeros",
-                                 "FIFO", "link to a FIFO", "link to /dev/zero", "dangling link"})
+    for (const char* replaced :
+         {"complete tone, other level", "complete tone, other frequency", "silence",
+          "16-bit tone of the right size", "empty", "cut short", "header only", "one byte too many",
+          "random bytes", "wrong format, right size", "50 MB of zeros", "FIFO", "link to a FIFO",
+          "link to /dev/zero", "dangling link"})
         QTest::newRow(replaced) << QString::fromLatin1(replaced) << false;
 }
 
@@ -114,11 +136,13 @@ void TestToneFaults::keptOrReplaced() {
     const QByteArray before =
         QFileInfo(path).isFile() && !what.contains(u"zeros") ? readAll(path) : QByteArray();
 
-    QCOMPARE(holdsCompleteTone(path, kDuration), kept);
+    const QByteArray image = makeToneImage(kFrequency, kDuration, kAmplitude);
+    QCOMPARE(holdsTone(path, image), kept);
     CheckedTones checked;
     const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
     QCOMPARE(outcome.error, std::error_code());
     QCOMPARE(outcome.status, kept ? ToneOutcome::Status::Present : ToneOutcome::Status::Written);
+    QCOMPARE(outcome.image, image); // what the player gets, whatever stood on the disk
 
     if (kept) {
         QCOMPARE(readAll(path), before);
@@ -127,7 +151,7 @@ void TestToneFaults::keptOrReplaced() {
         QVERIFY(!QFileInfo(path).isSymLink());
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(readAll(path), makeToneImage(kFrequency, kDuration, kAmplitude));
-        QVERIFY(holdsCompleteTone(path, kDuration));
+        QVERIFY(holdsTone(path, image));
     }
     // No temporary stays behind.
     QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{u"24.wav"_s});
@@ -164,6 +188,128 @@ void TestToneFaults::directoryInPlaceIsReported() {
     QVERIFY(QFileInfo(path + u"/inside"_s).isDir());
 }
 
+// The tone plays from the image the check handed over, not from the file: a file that goes
+// after the check changes nothing of what plays, and the next check writes it anew.
+void TestToneFaults::fileVanishesAfterItsCheck() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
+    const QString path = toneFilePath(dir.path(), kFrequency);
+    const QByteArray image = makeToneImage(kFrequency, kDuration, kAmplitude);
+    QVERIFY(writeFile(path, image));
+    CheckedTones checked;
+    const ToneOutcome found = findTone(path, kFrequency, kDuration, kAmplitude, checked);
+    QCOMPARE(found.status, ToneOutcome::Status::Present);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(found.image, image);
+
+    const ToneOutcome again = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
+    QCOMPARE(again.status, ToneOutcome::Status::Written);
+    QCOMPARE(readAll(path), image);
+}
+
+// A write begun and never finished (the program ended first) leaves no temporary.
+void TestToneFaults::unfinishedWriteLeavesNothing() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
+    const QString path = toneFilePath(dir.path(), kFrequency);
+    CheckedTones checked;
+    ToneOutcome outcome = findTone(path, kFrequency, kDuration, kAmplitude, checked);
+    QCOMPARE(outcome.status, ToneOutcome::Status::Pending);
+    QVERIFY(outcome.write);
+    QCOMPARE(entries(cacheDirPath(dir.path())).size(), 1); // the open temporary
+    outcome.write.reset();
+    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList());
+}
+
+// The cache directory went after the start: it is made again, and the tone written.
+void TestToneFaults::removedCacheDirIsMadeAgain() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = toneFilePath(dir.path(), kFrequency);
+    CheckedTones checked;
+    const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
+    QCOMPARE(outcome.error, std::error_code());
+    QCOMPARE(outcome.status, ToneOutcome::Status::Written);
+    QCOMPARE(readAll(path), makeToneImage(kFrequency, kDuration, kAmplitude));
+}
+
+// When it cannot be made, the reason is the directory's own, not the "not found" of the file
+// that follows from it.
+void TestToneFaults::cacheDirThatCannotBeMadeSaysWhy() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Open to search for everyone (nobody keeps root's file-system group), writable by none.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::ExeOther));
+    const auto restore = qScopeGuard([&] {
+        ::setfsuid(0);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (::geteuid() == 0) {
+        // Root makes it anyway; a file-system user of nobody's does not.
+        ::setfsuid(65534);
+        QVERIFY2(::setfsuid(65534) == 65534, "cannot act as nobody on the file system");
+    }
+    const QString path = toneFilePath(dir.path(), kFrequency);
+    CheckedTones checked;
+    const ToneOutcome outcome = findTone(path, kFrequency, kDuration, kAmplitude, checked);
+    QCOMPARE(outcome.status, ToneOutcome::Status::DirFailed);
+    QCOMPARE(outcome.error, std::error_code(EACCES, std::generic_category()));
+    QVERIFY(!outcome.write);
+    QCOMPARE(cacheDirFailure(cacheDirPath(dir.path()), outcome.error),
+             u"Das Verzeichnis %1 kann nicht angelegt werden: Keine Berechtigung"_s.arg(
+                 cacheDirPath(dir.path())));
+}
+
+void TestToneFaults::temporariesSwept_data() {
+    QTest::addColumn<QString>("writer"); // "gone", "running", "this process"
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<QString>("name"); // %1 is the writer's process id
+    QTest::addColumn<bool>("swept");
+    QTest::newRow("killed writer") << u"gone"_s << 0 << u".24.wav.%1-0.tmp"_s << true;
+    QTest::newRow("killed writer, empty") << u"gone"_s << 0 << u".80.wav.%1-3.tmp"_s << true;
+    QTest::newRow("writer at work") << u"running"_s << 0 << u".24.wav.%1-0.tmp"_s << false;
+    QTest::newRow("writer hung for two minutes")
+        << u"running"_s << 120 << u".24.wav.%1-0.tmp"_s << true;
+    QTest::newRow("this process") << u"this process"_s << 120 << u".24.wav.%1-0.tmp"_s << false;
+    QTest::newRow("not a temporary of ours") << u"gone"_s << 120 << u"24.wav.%1.bak"_s << false;
+}
+
+// What a writer killed half-way left: swept when its process is gone or after a minute.
+void TestToneFaults::temporariesSwept() {
+    QFETCH(QString, writer);
+    QFETCH(int, ageSeconds);
+    QFETCH(QString, name);
+    QFETCH(bool, swept);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    pid_t pid = ::getpid();
+    if (writer == u"running") {
+        pid = ::getppid(); // runs as long as we do
+    } else if (writer == u"gone") {
+        pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0)
+            ::_exit(0);
+        QCOMPARE(::waitpid(pid, nullptr, 0), pid);
+    }
+    const QString file = dir.filePath(name.arg(pid));
+    QVERIFY(writeFile(file, makeToneImage(kFrequency, kDuration, kAmplitude).left(8192)));
+    QVERIFY(writeFile(dir.filePath(u"24.wav"_s), "kept"));
+    if (ageSeconds > 0) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                              QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(sweepTemporaries(dir.path()), swept ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(file), !swept);
+    QVERIFY(QFileInfo::exists(dir.filePath(u"24.wav"_s)));
+}
+
 // A write that fails below Qt, as on a full disk, without privileges: the file size limit.
 void TestToneFaults::fileSizeLimitLeavesNothing() {
     QTemporaryDir dir;
@@ -174,14 +320,12 @@ void TestToneFaults::fileSizeLimitLeavesNothing() {
 
     rlimit old{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // else the limit kills us
-    rlimit tight = old;
+    rlimit tight = old; // no signal: the cache ignores SIGXFSZ itself
     tight.rlim_cur = 4096;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
     CheckedTones checked;
     const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
     ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     QCOMPARE(outcome.status, ToneOutcome::Status::Failed);
     QCOMPARE(outcome.error, std::error_code(EFBIG, std::generic_category()));
@@ -222,7 +366,9 @@ void TestToneFaults::reasons_data() {
                                << u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
     QTest::newRow("read-only") << EROFS << u"Das Dateisystem ist nur lesbar"_s;
     QTest::newRow("too big") << EFBIG << u"Die Datei ist zu groß"_s;
-    QTest::newRow("unknown") << 4095 << u"Betriebssystemfehler 4095"_s;
+    // Without German words of its own: the C library's symbol, never a bare number.
+    QTest::newRow("symbol only") << int(EHOSTDOWN) << u"Fehler des Betriebssystems (EHOSTDOWN)"_s;
+    QTest::newRow("unknown") << 4095 << u"Unbekannter Fehler des Betriebssystems"_s;
 }
 
 void TestToneFaults::reasons() {

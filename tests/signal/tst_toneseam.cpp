@@ -37,39 +37,25 @@ void TestToneSeam::periodsOfToneFiles_data() {
 void TestToneSeam::periodsOfToneFiles() {
     QFETCH(int, frequency);
     QFETCH(int, periods);
-    const std::optional<tone::PcmWave> wave =
-        tone::readPcmWave(tone::makeToneImage(frequency, 1000, 60));
-    QVERIFY(wave);
-    QCOMPARE(tone::countPeriods(wave->samples, wave->channels, wave->bitsPerSample), periods);
+    const std::optional<QByteArray> samples =
+        tone::toneSamples(tone::makeToneImage(frequency, 1000, 60));
+    QVERIFY(samples);
+    QCOMPARE(tone::countPeriods(*samples), periods);
 }
 
 void TestToneSeam::periodsOfOtherData_data() {
     QTest::addColumn<QByteArray>("samples");
-    QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("bits");
     QTest::addColumn<int>("periods");
-    QTest::newRow("silence") << QByteArray(100, char(127)) << 1 << 8 << 0;
-    QTest::newRow("one sample") << QByteArray(1, char(200)) << 1 << 8 << 0;
+    QTest::newRow("silence") << QByteArray(100, char(127)) << 0;
+    QTest::newRow("one sample") << QByteArray(1, char(200)) << 0;
     QTest::newRow("square, three periods")
-        << QByteArray("\x10\x10\xf0\xf0\x10\x10\xf0\xf0\x10\x10\xf0\xf0", 12) << 1 << 8 << 3;
-    // Left channel rises twice, the right one is ignored.
-    QTest::newRow("stereo, left channel")
-        << QByteArray("\x10\x00\xf0\xff\x10\x00\xf0\xff", 8) << 2 << 8 << 2;
-    QByteArray s16;
-    for (const int v : {-1000, 1000, -1000, 1000, -1000, 1000}) {
-        s16.append(char(v & 0xff));
-        s16.append(char((v >> 8) & 0xff));
-    }
-    QTest::newRow("16-bit") << s16 << 1 << 16 << 3;
-    QTest::newRow("24-bit is not counted") << QByteArray(30, '\x01') << 1 << 24 << 0;
+        << QByteArray("\x10\x10\xf0\xf0\x10\x10\xf0\xf0\x10\x10\xf0\xf0", 12) << 3;
 }
 
 void TestToneSeam::periodsOfOtherData() {
     QFETCH(QByteArray, samples);
-    QFETCH(int, channels);
-    QFETCH(int, bits);
     QFETCH(int, periods);
-    QCOMPARE(tone::countPeriods(samples, channels, bits), periods);
+    QCOMPARE(tone::countPeriods(samples), periods);
 }
 
 void TestToneSeam::nextPeriodStart_data() {
@@ -99,9 +85,7 @@ void TestToneSeam::nextPeriodStart() {
 // Handing over from one tone file to another at the old one's next period start keeps
 // every step between neighbouring samples within the steeper tone's own.
 void TestToneSeam::joinKeepsTheWaveformSteady() {
-    const auto samples = [](int f) {
-        return tone::readPcmWave(tone::makeToneImage(f, 1000, 60))->samples;
-    };
+    const auto samples = [](int f) { return *tone::toneSamples(tone::makeToneImage(f, 1000, 60)); };
     const auto steepest = [](const QByteArray& s) {
         int most = 0;
         for (qsizetype i = 1; i < s.size(); ++i)

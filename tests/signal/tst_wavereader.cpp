@@ -1,52 +1,25 @@
+// The one rule for a playable tone: the image this program writes, 8-bit unsigned mono at
+// 11025 Hz, and nothing else; every damaged or foreign image is refused within bounds.
+
 #include "signal/ToneSynth.h"
 #include "signal/WaveReader.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-using tone::readPcmWave;
+using tone::toneSamples;
 
 namespace {
 
-QByteArray le16(int value) {
-    QByteArray bytes;
-    bytes += char(value & 0xFF);
-    bytes += char((value >> 8) & 0xFF);
-    return bytes;
+void putU16(QByteArray& image, int at, int value) {
+    image[at] = char(value & 0xFF);
+    image[at + 1] = char((value >> 8) & 0xFF);
 }
 
-QByteArray le32(std::uint32_t value) {
-    QByteArray bytes;
+void putU32(QByteArray& image, int at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
-        bytes += char((value >> (8 * i)) & 0xFF);
-    return bytes;
+        image[at + i] = char((value >> (8 * i)) & 0xFF);
 }
-
-QByteArray chunk(const char* id, const QByteArray& body, bool pad = true) {
-    QByteArray bytes = QByteArray(id, 4) + le32(std::uint32_t(body.size())) + body;
-    if (pad && body.size() % 2 != 0)
-        bytes += '\0';
-    return bytes;
-}
-
-QByteArray chunkClaiming(const char* id, std::uint32_t claimed, const QByteArray& body) {
-    return QByteArray(id, 4) + le32(claimed) + body;
-}
-
-QByteArray fmtBody(int tag, int channels, std::uint32_t rate, int bits, bool withCbSize = false) {
-    const int blockAlign = channels * bits / 8;
-    QByteArray body = le16(tag) + le16(channels) + le32(rate) +
-                      le32(rate * std::uint32_t(blockAlign)) + le16(blockAlign) + le16(bits);
-    if (withCbSize)
-        body += le16(0);
-    return body;
-}
-
-QByteArray riff(const QByteArray& chunks) {
-    return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks;
-}
-
-const QByteArray samples8 = QByteArray("\x7f\x80\x81\x82\x83", 5);
 
 } // namespace
 
@@ -56,11 +29,9 @@ class TestWaveReader : public QObject {
 private Q_SLOTS:
     void toneImageRoundTrip_data();
     void toneImageRoundTrip();
-    void accepted_data();
-    void accepted();
-    void rejected_data();
-    void rejected();
-    void everyTruncationIsRejected();
+    void refused_data();
+    void refused();
+    void everyTruncationIsRefused();
     void randomInputNeverCrashes();
 };
 
@@ -77,99 +48,54 @@ void TestWaveReader::toneImageRoundTrip() {
     QFETCH(int, frequency);
     QFETCH(int, durationMs);
     const QByteArray image = tone::makeToneImage(frequency, durationMs, 60);
-    const auto wave = readPcmWave(image);
-    QVERIFY(wave);
-    QCOMPARE(wave->sampleRate, 11025);
-    QCOMPARE(wave->channels, 1);
-    QCOMPARE(wave->bitsPerSample, 8);
-    QCOMPARE(wave->samples, image.mid(46));
+    const std::optional<QByteArray> samples = toneSamples(image);
+    QVERIFY(samples);
+    QCOMPARE(*samples, image.mid(46));
 }
 
-void TestWaveReader::accepted_data() {
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("rate");
-    QTest::addColumn<int>("channels");
-    QTest::addColumn<int>("bits");
-    QTest::addColumn<QByteArray>("samples");
-
-    const QByteArray fmt16 = chunk("fmt ", fmtBody(1, 1, 8000, 8));
-    QTest::newRow("16-byte format chunk")
-        << riff(fmt16 + chunk("data", samples8)) << 8000 << 1 << 8 << samples8;
-    QTest::newRow("other chunks before, odd one padded")
-        << riff(chunk("LIST", "abc") + fmt16 + chunk("fact", le32(5)) + chunk("data", samples8))
-        << 8000 << 1 << 8 << samples8;
-    QTest::newRow("data before format")
-        << riff(chunk("data", samples8) + fmt16) << 8000 << 1 << 8 << samples8;
-    QTest::newRow("bytes after the data chunk")
-        << riff(fmt16 + chunk("data", samples8) + chunk("LIST", "info")) + "junk" << 8000 << 1 << 8
-        << samples8;
-    QTest::newRow("outer size too small is ignored")
-        << QByteArray("RIFF") + le32(4) + "WAVE" + fmt16 + chunk("data", samples8) << 8000 << 1 << 8
-        << samples8;
-    const QByteArray stereo16 = chunk("fmt ", fmtBody(1, 2, 44100, 16, true));
-    QTest::newRow("stereo 16 bit, partial frame dropped")
-        << riff(stereo16 + chunk("data", "abcdefghij")) << 44100 << 2 << 16
-        << QByteArray("abcdefgh");
-}
-
-void TestWaveReader::accepted() {
-    QFETCH(QByteArray, file);
-    QFETCH(int, rate);
-    QFETCH(int, channels);
-    QFETCH(int, bits);
-    QFETCH(QByteArray, samples);
-    const auto wave = readPcmWave(file);
-    QVERIFY(wave);
-    QCOMPARE(wave->sampleRate, rate);
-    QCOMPARE(wave->channels, channels);
-    QCOMPARE(wave->bitsPerSample, bits);
-    QCOMPARE(wave->samples, samples);
-}
-
-void TestWaveReader::rejected_data() {
-    QTest::addColumn<QByteArray>("file");
-    const QByteArray fmt = chunk("fmt ", fmtBody(1, 1, 11025, 8, true));
-    const QByteArray data = chunk("data", samples8);
-
+void TestWaveReader::refused_data() {
+    QTest::addColumn<QByteArray>("image");
+    const QByteArray tone = tone::makeToneImage(24, 1000, 60);
+    const auto with = [&](auto change) {
+        QByteArray other = tone;
+        change(other);
+        return other;
+    };
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("not RIFF") << "RIFX" + riff(fmt + data).mid(4);
-    QTest::newRow("not WAVE") << riff(fmt + data).replace(8, 4, "AVI ");
-    QTest::newRow("header only") << riff({});
-    QTest::newRow("no format chunk") << riff(data);
-    QTest::newRow("no data chunk") << riff(fmt);
-    QTest::newRow("float format") << riff(chunk("fmt ", fmtBody(3, 1, 11025, 32, true)) + data);
-    QTest::newRow("extensible format") << riff(
-        chunk("fmt ", fmtBody(0xFFFE, 1, 11025, 8) + le16(22) + QByteArray(22, '\0')) + data);
-    QTest::newRow("format chunk too short")
-        << riff(chunk("fmt ", fmtBody(1, 1, 11025, 8).left(14)) + data);
-    QTest::newRow("format chunk 20 bytes")
-        << riff(chunk("fmt ", fmtBody(1, 1, 11025, 8, true) + le16(0)) + data);
-    QTest::newRow("zero channels") << riff(chunk("fmt ", fmtBody(1, 0, 11025, 8)) + data);
-    QTest::newRow("zero rate") << riff(chunk("fmt ", fmtBody(1, 1, 0, 8)) + data);
-    QTest::newRow("rate beyond int") << riff(chunk("fmt ", fmtBody(1, 1, 0x80000000u, 8)) + data);
-    QTest::newRow("zero bits") << riff(chunk("fmt ", fmtBody(1, 1, 11025, 0)) + data);
-    QTest::newRow("12 bits") << riff(chunk("fmt ", fmtBody(1, 1, 11025, 12)) + data);
-    QTest::newRow("two format chunks") << riff(fmt + fmt + data);
-    QTest::newRow("empty data") << riff(fmt + chunk("data", {}));
-    QTest::newRow("data shorter than one frame")
-        << riff(chunk("fmt ", fmtBody(1, 2, 11025, 16)) + chunk("data", "abc"));
-    QTest::newRow("data shorter than declared") << riff(fmt + chunkClaiming("data", 6, samples8));
-    QTest::newRow("data claims 4 GiB") << riff(fmt + chunkClaiming("data", 0xFFFFFFFFu, samples8));
-    QTest::newRow("other chunk claims 4 GiB")
-        << riff(fmt + chunkClaiming("LIST", 0xFFFFFFF0u, {}) + data);
+    QTest::newRow("header only") << tone::makeToneImage(24, 0, 60);
+    QTest::newRow("not RIFF") << with([](QByteArray& b) { b[3] = 'X'; });
+    QTest::newRow("not WAVE") << with([](QByteArray& b) { b.replace(8, 4, "AVI "); });
+    QTest::newRow("outer size wrong") << with([](QByteArray& b) { putU32(b, 4, 11064); });
+    QTest::newRow("16-byte format chunk") << with([](QByteArray& b) { putU32(b, 16, 16); });
+    QTest::newRow("float format") << with([](QByteArray& b) { putU16(b, 20, 3); });
+    QTest::newRow("stereo") << with([](QByteArray& b) { putU16(b, 22, 2); });
+    QTest::newRow("8000 Hz") << with([](QByteArray& b) {
+        putU32(b, 24, 8000);
+        putU32(b, 28, 8000);
+    });
+    QTest::newRow("16 bit, right size") << with([](QByteArray& b) {
+        putU32(b, 28, 22050);
+        putU16(b, 32, 2);
+        putU16(b, 34, 16);
+    });
+    QTest::newRow("cbSize not 0") << with([](QByteArray& b) { putU16(b, 36, 2); });
+    QTest::newRow("no data chunk") << with([](QByteArray& b) { b.replace(38, 4, "LIST"); });
+    QTest::newRow("data shorter than declared") << tone.left(tone.size() - 1);
+    QTest::newRow("data longer than declared") << tone + '\x7f';
+    QTest::newRow("data claims 4 GiB") << with([](QByteArray& b) { putU32(b, 42, 0xFFFFFFFFu); });
 }
 
-void TestWaveReader::rejected() {
-    QFETCH(QByteArray, file);
-    QVERIFY(!readPcmWave(file));
+void TestWaveReader::refused() {
+    QFETCH(QByteArray, image);
+    QVERIFY(!toneSamples(image));
 }
 
-void TestWaveReader::everyTruncationIsRejected() {
+void TestWaveReader::everyTruncationIsRefused() {
     const QByteArray image = tone::makeToneImage(24, 1000, 60);
-    QVERIFY(readPcmWave(image));
+    QVERIFY(toneSamples(image));
     for (qsizetype length = 0; length < image.size(); ++length) {
-        if (readPcmWave(image.left(length)))
-            QFAIL(qPrintable(QStringLiteral("accepted a file cut to %1 bytes").arg(length)));
+        if (toneSamples(image.left(length)))
+            QFAIL(qPrintable(QStringLiteral("accepted an image cut to %1 bytes").arg(length)));
     }
 }
 
@@ -183,9 +109,7 @@ void TestWaveReader::randomInputNeverCrashes() {
             byte = char(random.bounded(256));
         if (round % 2 == 0 && bytes.size() >= 12)
             bytes.replace(0, 4, "RIFF").replace(8, 4, "WAVE");
-        const auto wave = readPcmWave(bytes);
-        if (wave)
-            QVERIFY(wave->samples.size() <= bytes.size());
+        QVERIFY(!toneSamples(bytes));
     }
 
     const QByteArray image = tone::makeToneImage(24, 10, 60);
@@ -193,9 +117,8 @@ void TestWaveReader::randomInputNeverCrashes() {
         QByteArray damaged = image;
         for (int hits = 1 + random.bounded(4); hits > 0; --hits)
             damaged[random.bounded(46)] = char(random.bounded(256));
-        const auto wave = readPcmWave(damaged);
-        if (wave)
-            QVERIFY(wave->samples.size() <= damaged.size());
+        if (const auto samples = toneSamples(damaged))
+            QCOMPARE(*samples, image.mid(46)); // only a header that is still ours
     }
 }
 

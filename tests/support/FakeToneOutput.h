@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // A sound output that plays nothing: it keeps what it was asked, and a test makes it
 // fail the way a sound server does (the output closes, the reason goes to the window).
@@ -12,6 +13,7 @@ class FakeToneOutput : public ToneOutput {
 public:
     void play(std::shared_ptr<const OutputTone> tone) override {
         ++plays;
+        played.push_back(tone);
         last = std::move(tone);
         sounding = true;
     }
@@ -31,4 +33,5 @@ public:
     bool sounding = false;
     double volume = 1.0;
     std::shared_ptr<const OutputTone> last;
+    std::vector<std::shared_ptr<const OutputTone>> played;
 };

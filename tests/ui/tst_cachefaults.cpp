@@ -1,8 +1,9 @@
 // Faults of the tone cache met through the window, as a user meets them: a preset pressed
 // while the output is off (it also arms the delayed restart). Afterwards the output either
-// loops a complete tone with nothing said, or it is off with exactly one message giving
+// loops the exact tone with nothing said, or it is off with exactly one message giving
 // the real reason; nothing incomplete or temporary stays in the cache and the chosen
-// speed stays as the user set it.
+// speed stays as the user set it. The tone file is written off the window thread, so a
+// failure of the write itself may come a moment after the click.
 
 #include "MainWindowFixture.h"
 #include "OutputProbe.h"
@@ -22,13 +23,16 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +46,49 @@ bool run(const QByteArray& command) {
     return std::system(command.constData()) == 0;
 }
 
+// A disk that takes its time: while held, every sync of a file waits until released.
+struct SyncGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int waiting = 0;
+
+    void hold() {
+        const std::lock_guard lock(mutex);
+        held = true;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex);
+            held = false;
+        }
+        changed.notify_all();
+    }
+    bool someoneWaits() {
+        const std::lock_guard lock(mutex);
+        return waiting > 0;
+    }
+};
+
+SyncGate& syncGate() {
+    static SyncGate gate;
+    return gate;
+}
+
 } // namespace
+
+// Takes the place of the C library's fsync for the cache linked into this test.
+extern "C" int fsync(int fd) {
+    SyncGate& gate = syncGate();
+    {
+        std::unique_lock lock(gate.mutex);
+        ++gate.waiting;
+        gate.changed.wait(lock, [&] { return !gate.held; });
+        --gate.waiting;
+    }
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 class TestCacheFaults : public QObject {
     Q_OBJECT
@@ -55,15 +101,19 @@ private Q_SLOTS:
 void TestCacheFaults::presetMeetsFault_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason"); // empty: the tone is written anew and plays
-    for (const char* replaced : {"empty", "cut short", "header only", "random bytes",
-                                 "50 MB of zeros", "FIFO", "link to /dev/zero"})
+    for (const char* replaced :
+         {"other frequency", "silence", "other level", "16-bit tone of the right size", "empty",
+          "cut short", "header only", "random bytes", "50 MB of zeros", "FIFO", "link to /dev/zero",
+          "cache directory removed", "killed writer's temporary", "file vanishes after its check",
+          "slowed sync"})
         QTest::newRow(replaced) << QString::fromLatin1(replaced) << QString();
     QTest::newRow("directory in its place")
         << u"directory in its place"_s << u"Ist ein Verzeichnis"_s;
     QTest::newRow("cache directory is a file")
         << u"cache directory is a file"_s << u"Ist kein Verzeichnis"_s;
-    QTest::newRow("cache directory removed")
-        << u"cache directory removed"_s << u"Datei oder Verzeichnis nicht gefunden"_s;
+    // The directory's own reason, not the "not found" of the file that follows from it.
+    QTest::newRow("cache directory cannot be made")
+        << u"cache directory cannot be made"_s << u"Keine Berechtigung"_s;
     QTest::newRow("cache directory read-only")
         << u"cache directory read-only"_s << u"Keine Berechtigung"_s;
     QTest::newRow("file size limit") << u"file size limit"_s << u"Die Datei ist zu groß"_s;
@@ -81,6 +131,7 @@ void TestCacheFaults::presetMeetsFault() {
     const QByteArray image = tone::makeToneImage(kFrequency, 1000, 60);
     const QByteArray sound8 = QFile::encodeName(sound);
     QVERIFY(QFileInfo(sound).isDir());
+    QString temporary; // a killed writer's
 
     // Set by the faults that need to be undone before the program directory goes.
     bool mounted = false;
@@ -88,6 +139,7 @@ void TestCacheFaults::presetMeetsFault() {
     bool asNobody = false;
     rlimit oldLimit{};
     const auto undo = qScopeGuard([&] {
+        syncGate().release();
         if (asNobody)
             ::setfsuid(0);
         if (limited)
@@ -95,9 +147,57 @@ void TestCacheFaults::presetMeetsFault() {
         if (mounted)
             (void)run("umount '" + sound8 + "'");
         QFile::setPermissions(sound, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(f.programDir.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        w.waitForToneWrites();
     });
+    // Root is refused nothing; a file-system user of nobody's is (and loses the override
+    // privilege with it). The way there must be open to nobody, who keeps root's group.
+    const auto actAsNobody = [&] {
+        if (::geteuid() != 0)
+            return true;
+        ::setfsuid(kNobody);
+        // setfsuid answers with the previous id only: ask again to see it took.
+        asNobody = static_cast<uid_t>(::setfsuid(kNobody)) == kNobody;
+        return asNobody;
+    };
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
-    if (fault == u"empty") {
+    if (fault == u"other frequency") {
+        QVERIFY(writeFile(tone, tone::makeToneImage(kFrequency * 2, 1000, 60)));
+    } else if (fault == u"silence") {
+        QVERIFY(writeFile(tone, image.left(46) + QByteArray(image.size() - 46, char(127))));
+    } else if (fault == u"other level") {
+        QVERIFY(writeFile(tone, tone::makeToneImage(kFrequency, 1000, 30)));
+    } else if (fault == u"16-bit tone of the right size") {
+        QByteArray other = image;
+        other[28] = char(0x22); // 22050 bytes a second
+        other[29] = char(0x56);
+        other[32] = 2;
+        other[34] = 16;
+        QVERIFY(writeFile(tone, other));
+    } else if (fault == u"cache directory removed") {
+        QVERIFY(QDir(sound).removeRecursively());
+    } else if (fault == u"cache directory cannot be made") {
+        QVERIFY(QDir(sound).removeRecursively());
+        QVERIFY(QFile::setPermissions(f.programDir.path(), readOnly));
+        if (::geteuid() == 0 && !rootFixturesAsked())
+            QSKIP(rootFixturesSkipReason());
+        QVERIFY2(actAsNobody(), "cannot act as nobody on the file system");
+    } else if (fault == u"killed writer's temporary") {
+        const pid_t gone = ::fork();
+        QVERIFY(gone >= 0);
+        if (gone == 0)
+            ::_exit(0);
+        QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+        temporary = sound + u"/.%1.wav.%2-0.tmp"_s.arg(kFrequency).arg(gone);
+        QVERIFY(writeFile(temporary, image.left(8192)));
+    } else if (fault == u"file vanishes after its check") {
+        QVERIFY(writeFile(tone, image));
+    } else if (fault == u"slowed sync") {
+        syncGate().hold();
+    } else if (fault == u"empty") {
         QVERIFY(writeFile(tone, {}));
     } else if (fault == u"cut short") {
         QVERIFY(writeFile(tone, image.left(5000)));
@@ -120,27 +220,15 @@ void TestCacheFaults::presetMeetsFault() {
     } else if (fault == u"cache directory is a file") {
         QVERIFY(QDir(sound).removeRecursively());
         QVERIFY(writeFile(sound, "not a directory"));
-    } else if (fault == u"cache directory removed") {
-        QVERIFY(QDir(sound).removeRecursively());
     } else if (fault == u"cache directory read-only") {
-        QVERIFY(QFile::setPermissions(sound, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
-                                                 QFile::ExeOther));
-        if (::geteuid() == 0) {
-            // Root writes anyway; a file-system user of nobody's does not (and loses the
-            // override privilege with it). The way there must be open to nobody.
-            if (!rootFixturesAsked())
-                QSKIP(rootFixturesSkipReason());
-            QVERIFY(QFile::setPermissions(f.programDir.path(),
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadOther | QFile::ExeOther));
-            ::setfsuid(kNobody);
-            // setfsuid answers with the previous id only: ask again to see it took.
-            asNobody = static_cast<uid_t>(::setfsuid(kNobody)) == kNobody;
-            QVERIFY2(asNobody, "cannot act as nobody on the file system");
-        }
+        QVERIFY(QFile::setPermissions(sound, readOnly));
+        QVERIFY(QFile::setPermissions(f.programDir.path(), readOnly | QFile::WriteOwner));
+        if (::geteuid() == 0 && !rootFixturesAsked())
+            QSKIP(rootFixturesSkipReason());
+        QVERIFY2(actAsNobody(), "cannot act as nobody on the file system");
     } else if (fault == u"file size limit") {
-        // A write failing below Qt without privileges; the limit is raised again at once.
-        std::signal(SIGXFSZ, SIG_IGN);
+        // A write failing below Qt without privileges. No signal is set aside here: the
+        // program ignores SIGXFSZ itself, or the limit would end this test.
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
         rlimit tight = oldLimit;
         tight.rlim_cur = 4096;
@@ -163,34 +251,62 @@ void TestCacheFaults::presetMeetsFault() {
         ::setfsuid(0);
         asNobody = false;
     }
-    if (limited) {
-        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-        limited = false;
-    }
 
     QCOMPARE(w.TrackBar1->position(), kSpeed);
     QCOMPARE(w.Label24->text(), u"30 km/h"_s);
     auto* timer1 = f.find<QTimer>("Timer1");
     auto* timer2 = f.find<QTimer>("Timer2");
+    const QByteArray samples = image.mid(46);
+    const auto playsTheTone = [&] {
+        return w.JvWavePlayer1->isPlaying() && f.output->sounding && f.output->last &&
+               f.output->last->samples == samples;
+    };
+
+    if (fault == u"slowed sync") {
+        // The tone plays from memory while its file is still on its way to the disk.
+        QTRY_VERIFY(syncGate().someoneWaits());
+        QVERIFY(playsTheTone());
+        QVERIFY(!QFileInfo::exists(tone));
+        syncGate().release();
+    } else if (fault == u"file vanishes after its check") {
+        // Found complete and recorded; gone before the delayed restart plays it again.
+        QVERIFY(playsTheTone());
+        QVERIFY(QFile::remove(tone));
+    }
 
     if (reason.isEmpty()) {
         QVERIFY(QTest::qWaitFor([&] { return !timer1->isActive(); }, 5000));
+        w.waitForToneWrites();
+        QCoreApplication::processEvents();
         QCOMPARE(int(catcher.boxes().size()), 0);
         QVERIFY(w.CheckBox1->isChecked() && w.JvLED1->status() && timer2->isActive());
-        QCOMPARE(w.JvWavePlayer1->fileName(), tone);
-        QVERIFY(w.JvWavePlayer1->loop());
+        QVERIFY(playsTheTone());
         QVERIFY(QFileInfo(tone).isFile() && !QFileInfo(tone).isSymLink());
         QCOMPARE(readAll(tone), image);
-        QCOMPARE(entries(sound), QStringList{u"24.wav"_s});
+        // What a killed writer left went when the cache was first used.
+        QTRY_COMPARE(entries(sound), QStringList{u"24.wav"_s});
         return;
     }
 
-    // One message, and no delayed restart left to say it again.
+    // One message, and no delayed restart left to say it again. A failure of the write
+    // itself comes from the writer's thread, a moment after the click.
+    QTRY_COMPARE(int(catcher.boxes().size()), 1);
+    if (limited) {
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        limited = false;
+    }
+    w.waitForToneWrites();
+    QCoreApplication::processEvents();
     QCOMPARE(int(catcher.boxes().size()), 1);
     QVERIFY(!timer1->isActive());
     const ModalWatcher::Seen box = catcher.boxes().front();
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.text, u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(tone, reason));
+    if (fault == u"cache directory cannot be made")
+        QCOMPARE(box.text,
+                 u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s.arg(sound, reason));
+    else
+        QCOMPARE(box.text,
+                 u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(tone, reason));
     QVERIFY(!w.CheckBox1->isChecked());
     QVERIFY(!w.JvLED1->status());
     QVERIFY(!timer2->isActive());
@@ -201,7 +317,7 @@ void TestCacheFaults::presetMeetsFault() {
         QCOMPARE(entries(sound), QStringList{u"24.wav"_s});
     else if (fault == u"cache directory is a file")
         QCOMPARE(readAll(sound), QByteArray("not a directory"));
-    else if (fault == u"cache directory removed")
+    else if (fault == u"cache directory cannot be made")
         QVERIFY(!QFileInfo::exists(sound));
     else
         QCOMPARE(entries(sound), QStringList());

@@ -317,6 +317,7 @@ void TestMainWindow::cacheDirectoryBlockedByFile() {
     QVERIFY(QFileInfo(f.userSoundDir()).isDir());
     QCOMPARE(modeOf(f.userSoundDir()), 0700u);
     QVERIFY(f.form1->MakeSound(40, 1000, 60).playable());
+    f.form1->waitForToneWrites();
     QCOMPARE(QFileInfo(f.userSoundDir() + u"/40.wav"_s).size(), 11071);
     QVERIFY(QFileInfo(f.soundDir()).isFile());
     QVERIFY(blocker.open(QIODevice::ReadOnly));
@@ -393,6 +394,7 @@ void TestMainWindow::installedProgramUsesTheUserCache() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.MakeSound(40, 1000, 60).playable());
+    window.waitForToneWrites();
     QCOMPARE(QFileInfo(cacheHome + u"/mirelda/Sound/40.wav"_s).size(), 11071);
     for (const QString& dir :
          {cacheHome, cacheHome + u"/mirelda"_s, cacheHome + u"/mirelda/Sound"_s})

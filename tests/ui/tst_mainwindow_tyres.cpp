@@ -10,6 +10,7 @@
 #include "platform/MaskEdit.h"
 #include "platform/PageControl.h"
 #include "platform/WavePlayer.h"
+#include "signal/ToneSynth.h"
 #include "ui/main/ModelPictures.h"
 
 #include <QCheckBox>
@@ -19,6 +20,21 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The frequency of the tone the player last handed to the output; 0 for none or another.
+int playingFrequency(const MainWindowFixture& f) {
+    if (!f.output->last)
+        return 0;
+    for (int hz = 1; hz <= 250; ++hz) {
+        if (f.output->last->samples == tone::makeToneImage(hz, 1000, 60).mid(46))
+            return hz;
+    }
+    return 0;
+}
+
+} // namespace
 
 namespace {
 
@@ -430,7 +446,6 @@ void TestMainWindowTyres::wishedSizeChangedWhileOutputRuns() {
     showAndActivate(f);
     auto* output = f.find<QCheckBox>("CheckBox1");
     auto* led = f.find<Led>("JvLED1");
-    auto* player = f.find<WavePlayer>("JvWavePlayer1");
     auto* delayed = f.find<QTimer>("Timer1");
 
     typeFields(f, kWished, {u"170"_s, u"60"_s, u"17"_s});
@@ -439,13 +454,13 @@ void TestMainWindowTyres::wishedSizeChangedWhileOutputRuns() {
     QTest::mouseClick(preset, Qt::LeftButton, {}, preset->rect().center());
     QTRY_VERIFY(!delayed->isActive()); // the delayed restart of the slider is over
     QVERIFY(output->isChecked());
-    QCOMPARE(QFileInfo(player->fileName()).fileName(), u"80.wav"_s);
+    QCOMPARE(playingFrequency(f), 80);
     if (wishedTyre) {
         auto* radio = f.find<QRadioButton>("RadioButton2");
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, radio->height() / 2));
         QVERIFY(radio->isChecked());
         // 100 km/h × 0.8 / (199.7 / 204.0), cut to whole hertz.
-        QCOMPARE(QFileInfo(player->fileName()).fileName(), u"81.wav"_s);
+        QCOMPARE(playingFrequency(f), 81);
     }
     QVERIFY(output->isChecked());
 
@@ -461,7 +476,7 @@ void TestMainWindowTyres::wishedSizeChangedWhileOutputRuns() {
     QCOMPARE(led->status(), runsAfter);
     QCOMPARE(f.find<QTimer>("Timer2")->isActive(), runsAfter);
     if (runsAfter)
-        QCOMPARE(QFileInfo(player->fileName()).fileName(), toneAfter);
+        QCOMPARE(u"%1.wav"_s.arg(playingFrequency(f)), toneAfter);
     QVERIFY(watcher.seen().isEmpty());
 }
 

@@ -41,7 +41,7 @@ struct Panel : MainWindowFixture {
     Panel()
         : timer1(find<QTimer>("Timer1"))
         , timer2(find<QTimer>("Timer2"))
-        , plays(soundDir()) {}
+        , plays(output) {}
 
     TForm1& w() const { return *form1; }
 
@@ -79,16 +79,18 @@ struct Panel : MainWindowFixture {
     }
     bool isOff() const {
         return !form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
-               !form1->JvWavePlayer1->isPlaying() && !form1->JvWavePlayer1->loop();
+               !form1->JvWavePlayer1->isPlaying();
     }
-    // The player loops the tone file of `frequency`.
+    // The player loops the tone of `frequency`.
     bool loops(int frequency) const {
         const WavePlayer* player = form1->JvWavePlayer1;
-        return player->fileName() == tonePath(frequency) && player->loop() && player->isPlaying() &&
-               output->sounding;
+        return player->isPlaying() && output->sounding && output->last &&
+               output->last->samples == toneSamplesOf(frequency);
     }
 
+    // What the cache holds once the writes under way have landed.
     QStringList toneFiles() const {
+        form1->waitForToneWrites();
         return QDir(soundDir())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
@@ -113,6 +115,8 @@ struct Panel : MainWindowFixture {
     // Switches the output on at a preset speed and waits out the delayed restart.
     bool runAt(int speed) const {
         clickPreset(speed);
+        // Its tone file is on the disk too, before the test does anything to the cache.
+        form1->waitForToneWrites();
         return restartDone() && isOn();
     }
 
@@ -169,7 +173,7 @@ private Q_SLOTS:
 
 void TestOutput::initTestCase() {
     Panel panel;
-    QVERIFY2(panel.plays.isValid(), "inotify watch on the cache directory");
+    QVERIFY(panel.output);
 }
 
 void TestOutput::startsOff() {
@@ -205,6 +209,7 @@ void TestOutput::presetWhileOff() {
     QCOMPARE(p.w().Label24->text(), u"%1 km/h"_s.arg(speed));
     QVERIFY(p.isOn());
     QVERIFY(p.loops(frequency));
+    p.w().waitForToneWrites();
     QCOMPARE(QFileInfo(p.tonePath(frequency)).size(), kToneFileSize);
     QCOMPARE(p.toneFiles(), QStringList{u"%1.wav"_s.arg(frequency)});
     QCOMPARE(p.w().WegInkrement, speed / 7200.0);
@@ -714,7 +719,8 @@ void TestOutput::unwritableToneFileSwitchesOff_data() {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("boxes");
-    for (const QString& fault : {u"no cache directory"_s, u"directory in the file's place"_s}) {
+    for (const QString& fault :
+         {u"cache directory is a file"_s, u"directory in the file's place"_s}) {
         // The preset moved the slider too; its delayed restart goes with the failure.
         QTest::addRow("preset, %s", qPrintable(fault)) << u"preset"_s << fault << 1;
         QTest::addRow("slider, %s", qPrintable(fault)) << u"slider"_s << fault << 1;
@@ -742,10 +748,13 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     }
     QDir sound(p.soundDir());
     QVERIFY(QFile::remove(p.tonePath(kFrequency)) || !QFileInfo::exists(p.tonePath(kFrequency)));
-    if (fault == u"no cache directory")
+    if (fault == u"cache directory is a file") {
         QVERIFY(sound.removeRecursively());
-    else
+        QFile file(p.soundDir());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
         QVERIFY(sound.mkdir(u"%1.wav"_s.arg(kFrequency)));
+    }
     const QStringList filesBefore = p.toneFiles();
 
     ModalWatcher catcher;
@@ -760,6 +769,11 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QTest::keyClick(p.w().MaskEdit1, Qt::Key_End);
     }
     QVERIFY(p.restartDone());
+    // A failure to make the temporary is known at once, one of the rename comes from the
+    // writer's thread a moment later; either way once.
+    QTRY_COMPARE(int(catcher.boxes().size()), boxes);
+    p.w().waitForToneWrites();
+    QCoreApplication::processEvents();
     QCOMPARE(int(catcher.boxes().size()), boxes);
     QVERIFY(!p.timer1->isActive()); // nothing pending that could show another
 
@@ -771,8 +785,8 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     QVERIFY(needleEndsAt(p.w().Image2, 0));
     // Nothing written, not even a part.
     QCOMPARE(p.toneFiles(), filesBefore);
-    if (fault == u"no cache directory")
-        QVERIFY(!QFileInfo::exists(p.soundDir()));
+    if (fault == u"cache directory is a file")
+        QVERIFY(QFileInfo(p.soundDir()).isFile());
     else
         QVERIFY(QFileInfo(p.tonePath(kFrequency)).isDir());
 }

@@ -19,6 +19,7 @@
 #include "signal/OutputRules.h"
 #include "signal/ToneCache.h"
 #include "signal/ToneSynth.h"
+#include "signal/ToneWriter.h"
 #include "ui/Style.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
@@ -105,7 +106,8 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry) {
 TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
     , m_programDir(programDir)
-    , m_cacheDir(programDir.isEmpty() ? tone::userCacheDirPath() : tone::cacheDirPath(programDir)) {
+    , m_cacheDir(programDir.isEmpty() ? tone::userCacheDirPath() : tone::cacheDirPath(programDir))
+    , m_toneWriter(std::make_unique<tone::ToneWriter>(&m_checkedTones)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(QStringLiteral("Mirelda V" MIRELDA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -394,6 +396,10 @@ void TForm1::connectEvents() {
     connect(JvWavePlayer1, &WavePlayer::failed, this, [this](const QString& message) {
         guarded(this, [&] { JvWavePlayer1Failed(message); });
     });
+    connect(m_toneWriter.get(), &tone::ToneWriter::failed, this,
+            [this](const QString& path, std::error_code error) {
+                guarded(this, [&] { toneWriteFailed(path, error); });
+            });
     connect(Timer1, &QTimer::timeout, this, on([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, on([this] { Timer2Timer(); }));
     connect(JvXPButton12, &FlatButton::clicked, this, on([this] { JvXPButton12Click(); }));
@@ -525,8 +531,25 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 tone::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
                                     std::uint8_t Amplitude) {
-    return tone::ensureToneFile(tone::toneFileIn(m_cacheDir, Frequency), Frequency, Duration,
-                                Amplitude, m_checkedTones);
+    // What a writer killed in an earlier run left behind goes when the cache is first used.
+    m_toneWriter->sweepOnce(m_cacheDir);
+    const QString path = tone::toneFileIn(m_cacheDir, Frequency);
+    if (m_toneWriter->isPending(path) && !tone::frequencyTooHigh(Frequency)) {
+        // On its way to the disk already; the tone is the same.
+        tone::ToneOutcome outcome;
+        outcome.status = tone::ToneOutcome::Status::Pending;
+        outcome.image = tone::makeToneImage(Frequency, Duration, Amplitude);
+        return outcome;
+    }
+    tone::ToneOutcome outcome =
+        tone::findTone(path, Frequency, Duration, Amplitude, m_checkedTones);
+    if (outcome.write)
+        m_toneWriter->start(std::move(outcome.write));
+    return outcome;
+}
+
+void TForm1::waitForToneWrites() {
+    m_toneWriter->waitForDone();
 }
 
 void TForm1::CheckBox1Click() {
@@ -545,30 +568,38 @@ void TForm1::CheckBox1Click() {
     // A refused or unwritable tone switches the output off rather than showing it running
     // with nothing behind it. The pending delayed restart goes too: it would meet the same
     // failure inside the box below and say it a second time.
-    if (const tone::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
-        !outcome.playable()) {
+    const tone::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
+    if (!outcome.playable()) {
         setTimerEnabled(*Timer1, false);
         stopOutput();
         showToneFailure(f, outcome);
         return;
     }
-    JvWavePlayer1->setFileName(tone::toneFileIn(m_cacheDir, f));
-    JvWavePlayer1->setLoop(true);
-    JvWavePlayer1->play();
+    // The tone plays from memory at once, also while its file is still being written.
+    JvWavePlayer1->play(outcome.image);
     SET_NEEDLE(position);
 }
 
 void TForm1::showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome) {
     if (outcome.status == tone::ToneOutcome::Status::TooHigh)
         QMessageBox::warning(this, QString(), tone::tooHighMessage(frequency));
+    else if (outcome.status == tone::ToneOutcome::Status::DirFailed)
+        showErrorBox(this, tone::cacheDirFailure(m_cacheDir, outcome.error));
     else
         showErrorBox(this,
                      tone::toneFileFailure(tone::toneFileIn(m_cacheDir, frequency), outcome.error));
 }
 
+void TForm1::toneWriteFailed(const QString& path, std::error_code error) {
+    // Said while the output runs, through the same path as a failure to play. Once it is
+    // off (by this very path, or by the user), the next start tries again and says so.
+    if (!CheckBox1->isChecked())
+        return;
+    JvWavePlayer1Failed(tone::toneFileFailure(path, error));
+}
+
 void TForm1::stopOutput() {
     SET_NEEDLE(0);
-    JvWavePlayer1->setLoop(false);
     JvWavePlayer1->stop();
     CheckBox1->setChecked(false); // when it was on, this runs CheckBox1Click once more
 }
@@ -586,7 +617,6 @@ void TForm1::JvWavePlayer1Failed(const QString& message) {
 
 void TForm1::Timer1Timer() {
     setTimerEnabled(*Timer1, false);
-    JvWavePlayer1->setLoop(false);
     JvWavePlayer1->stop();
     CheckBox1->setChecked(true);
     CheckBox1Click();

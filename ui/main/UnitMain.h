@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <system_error>
 
 class QCheckBox;
 class QFrame;
@@ -30,6 +32,9 @@ class SoundControl;
 class TForm2;
 class TForm3;
 class WavePlayer;
+namespace tone {
+class ToneWriter;
+}
 
 // The main window: tyre choice, calibration factor read-outs, and the black
 // gauge panel that drives the speed-sensor tone on the line-out.
@@ -54,10 +59,14 @@ public:
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
-    // Makes sure the complete tone file of `Frequency` is in the cache and says how that
-    // went; it shows nothing, the caller tells the user.
+    // Finds the exact tone of `Frequency` in the cache, or starts writing it there off the
+    // window thread; either way the outcome holds the tone to play. It shows nothing, the
+    // caller tells the user.
     tone::ToneOutcome MakeSound(std::int32_t Frequency, std::int32_t Duration,
                                 std::uint8_t Amplitude);
+    // Waits until the tone files being written are on the disk (tests); what became of them
+    // is told from the event loop as always.
+    void waitForToneWrites();
     void CheckBox1Click();
     // The sound could not start or broke off.
     void JvWavePlayer1Failed(const QString& message);
@@ -150,6 +159,7 @@ private:
 
     void stopOutput();
     void showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome);
+    void toneWriteFailed(const QString& path, std::error_code error);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
     TForm2& tripDialog();
@@ -160,6 +170,7 @@ private:
     QString m_programDir;
     QString m_cacheDir; // where the tone files go, chosen when the window is first shown
     tone::CheckedTones m_checkedTones;
+    std::unique_ptr<tone::ToneWriter> m_toneWriter; // after the record it writes into
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> m_imageList;

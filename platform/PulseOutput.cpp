@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace mirelda::platform {
+
 namespace {
 
 // Queued at the server, between 300 and 450 ms: a busy window thread is no matter. With
@@ -27,7 +29,7 @@ constexpr int kRequestMs = 150;
 constexpr int kJoinMarginMs = 15;
 constexpr int kConnectTimeoutS = 2; // then the switch-on is given up and reported
 
-int frameSize(const tone::PcmWave& wave) {
+int frameSize(const signal::PcmWave& wave) {
     return wave.channels * wave.bitsPerSample / 8;
 }
 
@@ -44,37 +46,37 @@ pa_sample_format_t sampleFormat(int bitsPerSample) {
     }
 }
 
-bool sameFormat(const tone::PcmWave& a, const tone::PcmWave& b) {
+bool sameFormat(const signal::PcmWave& a, const signal::PcmWave& b) {
     return a.sampleRate == b.sampleRate && a.channels == b.channels &&
            a.bitsPerSample == b.bitsPerSample;
 }
 
-std::uint32_t bytesOf(const tone::PcmWave& wave, int ms) {
+std::uint32_t bytesOf(const signal::PcmWave& wave, int ms) {
     return static_cast<std::uint32_t>(std::int64_t(wave.sampleRate) * ms / 1000 * frameSize(wave));
 }
 
 // The library's error numbers, as the user is told them.
-tone::SoundFault faultOf(int error) {
+signal::SoundFault faultOf(int error) {
     switch (error) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
-        return tone::SoundFault::NoServer;
+        return signal::SoundFault::NoServer;
     case PA_ERR_ACCESS:
     case PA_ERR_AUTHKEY:
-        return tone::SoundFault::Refused;
+        return signal::SoundFault::Refused;
     case PA_ERR_TIMEOUT:
-        return tone::SoundFault::NoAnswer;
+        return signal::SoundFault::NoAnswer;
     case PA_ERR_CONNECTIONTERMINATED:
-        return tone::SoundFault::ConnectionLost;
+        return signal::SoundFault::ConnectionLost;
     case PA_ERR_KILLED:
-        return tone::SoundFault::Ended;
+        return signal::SoundFault::Ended;
     case PA_ERR_NOENTITY:
-        return tone::SoundFault::NoOutput;
+        return signal::SoundFault::NoOutput;
     case PA_ERR_INVALID:
     case PA_ERR_NOTSUPPORTED:
-        return tone::SoundFault::FormatRefused;
+        return signal::SoundFault::FormatRefused;
     default:
-        return tone::SoundFault::Other;
+        return signal::SoundFault::Other;
     }
 }
 
@@ -93,7 +95,7 @@ void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
         m_pa = PulseLibrary::load(&reason);
         if (!m_pa) {
             // The loader's reason is English and technical; the user is told what is missing.
-            report(m_session, tone::soundFailure(false, tone::SoundFault::NoLibrary), true);
+            report(m_session, signal::soundFailure(false, signal::SoundFault::NoLibrary), true);
             return;
         }
     }
@@ -103,8 +105,8 @@ void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
             if (m_loop)
                 m_pa->pa_threaded_mainloop_free(m_loop);
             m_loop = nullptr;
-            report(m_session, tone::soundFailure(false, tone::SoundFault::Other, PA_ERR_INTERNAL),
-                   true);
+            report(m_session,
+                   signal::soundFailure(false, signal::SoundFault::Other, PA_ERR_INTERNAL), true);
             return;
         }
     }
@@ -199,7 +201,7 @@ void PulseOutput::openContext() {
 }
 
 void PulseOutput::openStream() {
-    const tone::PcmWave& wave = m_tone->wave;
+    const signal::PcmWave& wave = m_tone->wave;
     const pa_sample_spec layout{sampleFormat(wave.bitsPerSample),
                                 static_cast<std::uint32_t>(wave.sampleRate),
                                 static_cast<std::uint8_t>(wave.channels)};
@@ -285,7 +287,7 @@ void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
     if (old.loop || into < frames) {
         const std::int64_t cycle = old.loop ? into / frames : 0;
         const std::int64_t at = old.loop ? into % frames : into;
-        join = m_toneStart + cycle * frames + tone::nextPeriodStart(frames, old.periods, at);
+        join = m_toneStart + cycle * frames + signal::nextPeriodStart(frames, old.periods, at);
     }
     // The old tone up to its next period, where that lies beyond what is queued.
     if (join > m_written)
@@ -331,7 +333,7 @@ void PulseOutput::fail(int error) {
     if (m_reported)
         return;
     m_reported = true;
-    report(m_session, tone::soundFailure(m_ready, faultOf(error), error), true);
+    report(m_session, signal::soundFailure(m_ready, faultOf(error), error), true);
 }
 
 void PulseOutput::report(quint64 session, const QString& message, bool failure) {
@@ -399,3 +401,5 @@ void PulseOutput::onStreamUnderflow(pa_stream*, void* self) {
         out->report(out->m_session, {}, false);
     }
 }
+
+} // namespace mirelda::platform

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
-struct PulseLibrary;
 struct pa_cvolume;
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
+
+namespace mirelda::platform {
+
+struct PulseLibrary;
 
 // The tone on the sound server: one playback stream while the output runs, fed from
 // the client library's own thread out of the tone in memory, about 400 ms ahead of
@@ -61,3 +64,5 @@ private:
     double m_volume = 1.0;
     quint64 m_session = 0; // one per connection; reports of an older one are dropped
 };
+
+} // namespace mirelda::platform

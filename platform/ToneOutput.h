@@ -7,9 +7,11 @@
 
 #include <memory>
 
+namespace mirelda::platform {
+
 // One tone as the output plays it: the PCM data of a file, held in memory.
 struct OutputTone {
-    tone::PcmWave wave;
+    signal::PcmWave wave;
     int periods = 0; // whole periods in the data; 0 when it has none to keep in step with
     bool loop = true;
 };
@@ -38,3 +40,5 @@ Q_SIGNALS:
     // A tone played once has run out.
     void finished();
 };
+
+} // namespace mirelda::platform

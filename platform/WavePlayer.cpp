@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace mirelda::platform {
+
 namespace {
 
 // Far above any tone of ours (about 11 KB), and a bound for what a damaged cache
@@ -23,12 +25,12 @@ std::shared_ptr<const OutputTone> readTone(const QString& path, bool loop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    std::optional<tone::PcmWave> wave = tone::readPcmWave(file.read(kLargestFile));
+    std::optional<signal::PcmWave> wave = signal::readPcmWave(file.read(kLargestFile));
     if (!wave || wave->samples.isEmpty() || wave->channels < 1 ||
         (wave->bitsPerSample != 8 && wave->bitsPerSample != 16 && wave->bitsPerSample != 32))
         return nullptr;
     auto out = std::make_shared<OutputTone>();
-    out->periods = tone::countPeriods(wave->samples, wave->channels, wave->bitsPerSample);
+    out->periods = signal::countPeriods(wave->samples, wave->channels, wave->bitsPerSample);
     out->wave = std::move(*wave);
     out->loop = loop;
     return out;
@@ -114,3 +116,5 @@ ToneOutput& WavePlayer::output() {
         setOutput(std::make_unique<PulseOutput>());
     return *m_output;
 }
+
+} // namespace mirelda::platform

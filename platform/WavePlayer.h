@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace mirelda::platform {
+
 class ToneOutput;
 
 // Plays a PCM WAVE file on the default audio output, once or looped, without
@@ -63,3 +65,5 @@ private:
     std::unique_ptr<ToneOutput> m_output;
     QTimer m_pendingStop;
 };
+
+} // namespace mirelda::platform

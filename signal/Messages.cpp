@@ -8,7 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -150,4 +150,4 @@ QString soundFailure(bool whilePlaying, SoundFault fault, int code) {
         .arg(reasonText(fault, code));
 }
 
-} // namespace tone
+} // namespace mirelda::signal

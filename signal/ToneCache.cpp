@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -293,4 +293,4 @@ ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int
     return {ToneOutcome::Status::Written, {}};
 }
 
-} // namespace tone
+} // namespace mirelda::signal

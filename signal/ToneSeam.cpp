@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::int64_t nextPeriodStart(std::int64_t frames, int periods, std::int64_t from
     return (k * frames + periods - 1) / periods;
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -113,4 +113,4 @@ std::optional<PcmWave> readPcmWave(const QByteArray& file) {
     return wave;
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace tone {
+namespace mirelda::signal {
 
 // The PCM payload of a WAVE file, as the player hands it to the sound device.
 struct PcmWave {
@@ -19,4 +19,4 @@ struct PcmWave {
 // frame is dropped.
 std::optional<PcmWave> readPcmWave(const QByteArray& file);
 
-} // namespace tone
+} // namespace mirelda::signal

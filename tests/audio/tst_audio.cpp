@@ -23,6 +23,9 @@
 #include <cmath>
 #include <numbers>
 
+using namespace mirelda;
+using namespace mirelda::platform;
+
 namespace {
 
 constexpr int Rate = SinkRecorder::Rate;
@@ -90,7 +93,8 @@ QString TstAudio::toneFile(int frequency) {
     QString path = m_dir.filePath(QString::number(frequency) + ".wav");
     if (!QFile::exists(path)) {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(tone::makeToneImage(frequency, 1000, 60)) < 0)
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(signal::makeToneImage(frequency, 1000, 60)) < 0)
             return {};
     }
     return path;
@@ -202,7 +206,7 @@ void TstAudio::unplayableFiles_data() {
     QTest::newRow("missing file") << "missing.wav" << QByteArray() << false;
     QTest::newRow("not a WAVE") << "text.wav" << QByteArray("RIFF nonsense, not a wave file")
                                 << false;
-    QByteArray truncated = tone::makeToneImage(40, 1000, 60).left(30);
+    QByteArray truncated = signal::makeToneImage(40, 1000, 60).left(30);
     QTest::newRow("header cut short") << "cut.wav" << truncated << false;
     // An empty name is ignored altogether: what played goes on.
     QTest::newRow("empty name") << QString() << QByteArray() << true;

@@ -21,7 +21,7 @@
 
 #include <csignal>
 
-using namespace tone;
+using namespace mirelda::signal;
 using namespace Qt::StringLiterals;
 
 namespace {

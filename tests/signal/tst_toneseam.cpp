@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace mirelda;
+
 class TestToneSeam : public QObject {
     Q_OBJECT
 
@@ -37,10 +39,10 @@ void TestToneSeam::periodsOfToneFiles_data() {
 void TestToneSeam::periodsOfToneFiles() {
     QFETCH(int, frequency);
     QFETCH(int, periods);
-    const std::optional<tone::PcmWave> wave =
-        tone::readPcmWave(tone::makeToneImage(frequency, 1000, 60));
+    const std::optional<signal::PcmWave> wave =
+        signal::readPcmWave(signal::makeToneImage(frequency, 1000, 60));
     QVERIFY(wave);
-    QCOMPARE(tone::countPeriods(wave->samples, wave->channels, wave->bitsPerSample), periods);
+    QCOMPARE(signal::countPeriods(wave->samples, wave->channels, wave->bitsPerSample), periods);
 }
 
 void TestToneSeam::periodsOfOtherData_data() {
@@ -69,7 +71,7 @@ void TestToneSeam::periodsOfOtherData() {
     QFETCH(int, channels);
     QFETCH(int, bits);
     QFETCH(int, periods);
-    QCOMPARE(tone::countPeriods(samples, channels, bits), periods);
+    QCOMPARE(signal::countPeriods(samples, channels, bits), periods);
 }
 
 void TestToneSeam::nextPeriodStart_data() {
@@ -93,14 +95,14 @@ void TestToneSeam::nextPeriodStart() {
     QFETCH(int, periods);
     QFETCH(qint64, from);
     QFETCH(qint64, start);
-    QCOMPARE(tone::nextPeriodStart(frames, periods, from), start);
+    QCOMPARE(signal::nextPeriodStart(frames, periods, from), start);
 }
 
 // Handing over from one tone file to another at the old one's next period start keeps
 // every step between neighbouring samples within the steeper tone's own.
 void TestToneSeam::joinKeepsTheWaveformSteady() {
     const auto samples = [](int f) {
-        return tone::readPcmWave(tone::makeToneImage(f, 1000, 60))->samples;
+        return signal::readPcmWave(signal::makeToneImage(f, 1000, 60))->samples;
     };
     const auto steepest = [](const QByteArray& s) {
         int most = 0;
@@ -112,7 +114,7 @@ void TestToneSeam::joinKeepsTheWaveformSteady() {
         const QByteArray a = samples(from);
         const QByteArray b = samples(to);
         for (const qint64 at : {qint64(1), qint64(3000), qint64(11000)}) {
-            const qint64 join = tone::nextPeriodStart(a.size(), from, at);
+            const qint64 join = signal::nextPeriodStart(a.size(), from, at);
             const QByteArray seam = a.left(join).right(4) + b.left(4);
             QVERIFY2(steepest(seam) <= std::max(steepest(a), steepest(b)),
                      qPrintable(QString("%1 to %2 Hz at %3").arg(from).arg(to).arg(join)));

@@ -4,7 +4,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-using tone::readPcmWave;
+using namespace mirelda;
+
+using mirelda::signal::readPcmWave;
 
 namespace {
 
@@ -76,7 +78,7 @@ void TestWaveReader::toneImageRoundTrip_data() {
 void TestWaveReader::toneImageRoundTrip() {
     QFETCH(int, frequency);
     QFETCH(int, durationMs);
-    const QByteArray image = tone::makeToneImage(frequency, durationMs, 60);
+    const QByteArray image = signal::makeToneImage(frequency, durationMs, 60);
     const auto wave = readPcmWave(image);
     QVERIFY(wave);
     QCOMPARE(wave->sampleRate, 11025);
@@ -165,7 +167,7 @@ void TestWaveReader::rejected() {
 }
 
 void TestWaveReader::everyTruncationIsRejected() {
-    const QByteArray image = tone::makeToneImage(24, 1000, 60);
+    const QByteArray image = signal::makeToneImage(24, 1000, 60);
     QVERIFY(readPcmWave(image));
     for (qsizetype length = 0; length < image.size(); ++length) {
         if (readPcmWave(image.left(length)))
@@ -188,7 +190,7 @@ void TestWaveReader::randomInputNeverCrashes() {
             QVERIFY(wave->samples.size() <= bytes.size());
     }
 
-    const QByteArray image = tone::makeToneImage(24, 10, 60);
+    const QByteArray image = signal::makeToneImage(24, 10, 60);
     for (int round = 0; round < 3000; ++round) {
         QByteArray damaged = image;
         for (int hits = 1 + random.bounded(4); hits > 0; --hits)

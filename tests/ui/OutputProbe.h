@@ -69,7 +69,7 @@ private:
 };
 
 // A red pixel at the needle's end for this speed (or right beside it).
-inline bool needleEndsAt(const GaugeCanvas* gauge, int speed) {
+inline bool needleEndsAt(const mirelda::ui::GaugeCanvas* gauge, int speed) {
     const QImage& picture = gauge->picture();
     const qreal dpr = picture.devicePixelRatio();
     const QPoint end = needleGeometry(speed).end;
@@ -84,7 +84,7 @@ inline bool needleEndsAt(const GaugeCanvas* gauge, int speed) {
 
 // The x coordinate inside the slider that a press turns into `value`; the slider maps
 // its track, inside a two-pixel frame, linearly onto its range.
-inline int sliderX(const GradientSlider* slider, int value) {
+inline int sliderX(const mirelda::platform::GradientSlider* slider, int value) {
     constexpr int kBorder = 2;
     const int track = slider->width() - 2 * kBorder;
     const double fraction =
@@ -92,6 +92,6 @@ inline int sliderX(const GradientSlider* slider, int value) {
     return kBorder + int(std::lround(fraction * (track - 1)));
 }
 
-inline QPoint sliderPoint(const GradientSlider* slider, int value) {
+inline QPoint sliderPoint(const mirelda::platform::GradientSlider* slider, int value) {
     return {sliderX(slider, value), slider->height() / 2};
 }

@@ -32,6 +32,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+using namespace mirelda::ui;
+
 namespace {
 
 constexpr int kSpeed = 30;
@@ -78,7 +81,7 @@ void TestCacheFaults::presetMeetsFault() {
     TForm1& w = *f.form1;
     const QString sound = f.soundDir();
     const QString tone = sound + u"/24.wav"_s;
-    const QByteArray image = tone::makeToneImage(kFrequency, 1000, 60);
+    const QByteArray image = signal::makeToneImage(kFrequency, 1000, 60);
     const QByteArray sound8 = QFile::encodeName(sound);
     QVERIFY(QFileInfo(sound).isDir());
 

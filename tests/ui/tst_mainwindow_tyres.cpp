@@ -20,6 +20,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 namespace {
 
 void showAndActivate(MainWindowFixture& f) {

@@ -43,6 +43,10 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
+namespace mirelda::ui {
+
 namespace {
 
 constexpr int kClientWidth = 809;
@@ -105,7 +109,8 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry) {
 TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
     , m_programDir(programDir)
-    , m_cacheDir(programDir.isEmpty() ? tone::userCacheDirPath() : tone::cacheDirPath(programDir)) {
+    , m_cacheDir(programDir.isEmpty() ? signal::userCacheDirPath()
+                                      : signal::cacheDirPath(programDir)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(u"Mirelda V1.3"_s);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -431,13 +436,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ensureCacheDirectory() {
-    const tone::CacheDirChoice choice =
-        tone::chooseCacheDir(m_programDir, tone::userCacheDirPath());
+    const signal::CacheDirChoice choice =
+        signal::chooseCacheDir(m_programDir, signal::userCacheDirPath());
     m_cacheDir = choice.dir;
     if (!choice.error)
         return;
     // Shown once the window is up; the rest of the start-up goes on so the window is whole.
-    const QString text = tone::cacheDirFailure(choice.dir, choice.error);
+    const QString text = signal::cacheDirFailure(choice.dir, choice.error);
     QTimer::singleShot(0, this, [this, text] { showErrorBox(this, text); });
 }
 
@@ -450,7 +455,7 @@ void TForm1::INIT() {
     JvSoundControl1->setWaveVolume(JvTrackBar1->position());
     JvSoundControl1->setWaveBalance(kBalanceCentre);
     setAutoSizedText(Label29,
-                     QString::number(tone::volumePercent(JvTrackBar1->position())) + u" %"_s);
+                     QString::number(signal::volumePercent(JvTrackBar1->position())) + u" %"_s);
 
     for (int i = 0; i < calc::kModelCount; ++i) {
         const calc::ModelRow& row = calc::kModelTable[static_cast<std::size_t>(i)];
@@ -523,16 +528,16 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 // --- tone files and output ---------------------------------------------------------
 
-tone::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
-                                    std::uint8_t Amplitude) {
-    return tone::ensureToneFile(tone::toneFileIn(m_cacheDir, Frequency), Frequency, Duration,
-                                Amplitude, m_checkedTones);
+signal::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
+                                      std::uint8_t Amplitude) {
+    return signal::ensureToneFile(signal::toneFileIn(m_cacheDir, Frequency), Frequency, Duration,
+                                  Amplitude, m_checkedTones);
 }
 
 void TForm1::CheckBox1Click() {
     JvLED1->setStatus(CheckBox1->isChecked());
     const int position = TrackBar1->position();
-    const int f = tone::toneFrequency(position, RadioButton2->isChecked(), Faktor);
+    const int f = signal::toneFrequency(position, RadioButton2->isChecked(), Faktor);
     setTimerEnabled(*Timer2, false);
 
     if (!CheckBox1->isChecked() || f <= 0 || position <= 0) {
@@ -545,25 +550,25 @@ void TForm1::CheckBox1Click() {
     // A refused or unwritable tone switches the output off rather than showing it running
     // with nothing behind it. The pending delayed restart goes too: it would meet the same
     // failure inside the box below and say it a second time.
-    if (const tone::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
+    if (const signal::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
         !outcome.playable()) {
         setTimerEnabled(*Timer1, false);
         stopOutput();
         showToneFailure(f, outcome);
         return;
     }
-    JvWavePlayer1->setFileName(tone::toneFileIn(m_cacheDir, f));
+    JvWavePlayer1->setFileName(signal::toneFileIn(m_cacheDir, f));
     JvWavePlayer1->setLoop(true);
     JvWavePlayer1->play();
     SET_NEEDLE(position);
 }
 
-void TForm1::showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome) {
-    if (outcome.status == tone::ToneOutcome::Status::TooHigh)
-        QMessageBox::warning(this, QString(), tone::tooHighMessage(frequency));
+void TForm1::showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome) {
+    if (outcome.status == signal::ToneOutcome::Status::TooHigh)
+        QMessageBox::warning(this, QString(), signal::tooHighMessage(frequency));
     else
-        showErrorBox(this,
-                     tone::toneFileFailure(tone::toneFileIn(m_cacheDir, frequency), outcome.error));
+        showErrorBox(this, signal::toneFileFailure(signal::toneFileIn(m_cacheDir, frequency),
+                                                   outcome.error));
 }
 
 void TForm1::stopOutput() {
@@ -619,7 +624,7 @@ void TForm1::RadioButton2Click() {
 
 void TForm1::JvTrackBar1PosChange() {
     const int position = JvTrackBar1->position();
-    setAutoSizedText(Label29, QString::number(tone::volumePercent(position)) + u" %"_s);
+    setAutoSizedText(Label29, QString::number(signal::volumePercent(position)) + u" %"_s);
     JvSoundControl1->setWaveVolume(position);
 }
 
@@ -719,3 +724,5 @@ QChar TForm1::decimalPoint() const {
     const QString point = QLocale::system().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
+
+} // namespace mirelda::ui

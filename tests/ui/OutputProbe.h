@@ -72,7 +72,7 @@ private:
 inline bool needleEndsAt(const mirelda::ui::GaugeCanvas* gauge, int speed) {
     const QImage& picture = gauge->picture();
     const qreal dpr = picture.devicePixelRatio();
-    const QPoint end = needleGeometry(speed).end;
+    const QPoint end = mirelda::ui::needleGeometry(speed).end;
     const QPoint at(int(std::lround(end.x() * dpr)), int(std::lround(end.y() * dpr)));
     const int half = int(std::ceil(dpr));
     for (int y = at.y() - half; y <= at.y() + half; ++y)

@@ -8,6 +8,10 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 int main(int argc, char** argv) {
     if (!displayReachable(argc, argv))
         return 1;

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace mirelda;
+
 namespace {
 
 void BM_rechnen(benchmark::State& state) {
@@ -12,7 +14,7 @@ void BM_rechnen(benchmark::State& state) {
         benchmark::DoNotOptimize(rim);
         benchmark::DoNotOptimize(width);
         benchmark::DoNotOptimize(ratio);
-        const TReifen tyre = calc::rechnen(rim, width, ratio);
+        const calc::TReifen tyre = calc::rechnen(rim, width, ratio);
         benchmark::DoNotOptimize(tyre.Abrollumfang);
         benchmark::DoNotOptimize(tyre.Durchmesser);
     }

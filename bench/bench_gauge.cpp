@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace mirelda::ui;
+
 namespace {
 
 // One needle move while the slider is dragged, painted: the face, the hub and the needle.

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace mirelda;
+
 namespace {
 
 // The cost of a first start at a new speed: one second of tone synthesised
@@ -17,10 +19,10 @@ void BM_ToneFileSynthesisedAndWritten(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const QString path = tone::toneFilePath(dir.path(), frequency);
+    const QString path = signal::toneFilePath(dir.path(), frequency);
     for (auto _ : state) {
-        const QByteArray image = tone::makeToneImage(frequency, 1000, 60);
-        tone::writeToneFile(path, image);
+        const QByteArray image = signal::makeToneImage(frequency, 1000, 60);
+        signal::writeToneFile(path, image);
     }
 }
 BENCHMARK(BM_ToneFileSynthesisedAndWritten)
@@ -32,7 +34,7 @@ BENCHMARK(BM_ToneFileSynthesisedAndWritten)
 void BM_ToneSynthesis(benchmark::State& state) {
     const auto frequency = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
-        QByteArray image = tone::makeToneImage(frequency, 1000, 60);
+        QByteArray image = signal::makeToneImage(frequency, 1000, 60);
         benchmark::DoNotOptimize(image.data());
     }
 }
@@ -45,9 +47,9 @@ void BM_ToneFileWrite(benchmark::State& state) {
         return;
     }
     const QString path = dir.filePath(QStringLiteral("24.wav"));
-    const QByteArray image = tone::makeToneImage(24, 1000, 60);
+    const QByteArray image = signal::makeToneImage(24, 1000, 60);
     for (auto _ : state)
-        tone::writeToneFile(path, image);
+        signal::writeToneFile(path, image);
 }
 BENCHMARK(BM_ToneFileWrite)->Unit(benchmark::kMicrosecond);
 
@@ -61,13 +63,13 @@ void BM_CachedToneFound(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const QString path = tone::toneFilePath(dir.path(), 192);
-    tone::writeToneFile(path, tone::makeToneImage(192, 1000, 60));
-    tone::CheckedTones checked;
+    const QString path = signal::toneFilePath(dir.path(), 192);
+    signal::writeToneFile(path, signal::makeToneImage(192, 1000, 60));
+    signal::CheckedTones checked;
     for (auto _ : state) {
         if (!recorded)
-            checked = tone::CheckedTones();
-        tone::ToneOutcome outcome = tone::findTone(path, 192, 1000, 60, checked);
+            checked = signal::CheckedTones();
+        signal::ToneOutcome outcome = signal::findTone(path, 192, 1000, 60, checked);
         benchmark::DoNotOptimize(outcome.image.data());
     }
 }

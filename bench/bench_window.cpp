@@ -14,6 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+using namespace mirelda::ui;
+
 namespace {
 
 // The main window as the program shows it, over a program directory of its own.

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace calc {
+namespace mirelda::calc {
 
 SizeField readSizeField(QStringView text) {
     // The field's own trimming: every character code up to 32 goes, not only
@@ -125,4 +125,4 @@ ChangeResult computeChange(const ChangeInput& in) {
     return out;
 }
 
-} // namespace calc
+} // namespace mirelda::calc

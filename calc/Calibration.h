@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace calc {
+namespace mirelda::calc {
 
 // A three-character size field: blank, not a number (a blank between digits),
 // or a value 0..999.
@@ -56,4 +56,4 @@ struct ChangeResult {
 // leave displays empty without a word, as the user is still typing.
 ChangeResult computeChange(const ChangeInput& in);
 
-} // namespace calc
+} // namespace mirelda::calc

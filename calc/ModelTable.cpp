@@ -1,6 +1,6 @@
 #include "calc/ModelTable.h"
 
-namespace calc {
+namespace mirelda::calc {
 
 // Rows 7 and 8 really are stored with a leading blank and no "K".
 const std::array<ModelRow, kModelCount> kModelTable{{
@@ -18,4 +18,4 @@ const std::array<ModelRow, kModelCount> kModelTable{{
     {"K 1100 RS", "160/60 - VR 18", 18, 160, 60},
 }};
 
-} // namespace calc
+} // namespace mirelda::calc

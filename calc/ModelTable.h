@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace calc {
+namespace mirelda::calc {
 
 // The factory rear tyre of each built-in model, in list order. The names of
 // rows 7 and 8 begin with a blank; they are stored that way.
@@ -21,4 +21,4 @@ inline constexpr int kModelCount = 12;
 
 extern const std::array<ModelRow, kModelCount> kModelTable;
 
-} // namespace calc
+} // namespace mirelda::calc

@@ -10,7 +10,7 @@
 // avoided on purpose: once Qt has called setlocale they follow the C locale,
 // and printf rounds halves to even where the displays want them away from zero.
 
-namespace calc {
+namespace mirelda::calc {
 namespace {
 
 // A finite value as a string of significant decimal digits; `pointPos` digits
@@ -153,4 +153,4 @@ std::pair<int, int> tripDialogFields(double km) {
     return {whole, d.digitAt(d.pointPos) - '0'};
 }
 
-} // namespace calc
+} // namespace mirelda::calc

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace calc {
+namespace mirelda::calc {
 
 // Fixed-point text with exactly `decimals` decimals, rounded half away from
 // zero and to at most six significant digits, no thousands separator.
@@ -21,4 +21,4 @@ QString formatTripDistance(double km, QChar decimalPoint);
 // gives 12 and 9, 1234.5 gives 999 and 5.
 std::pair<int, int> tripDialogFields(double km);
 
-} // namespace calc
+} // namespace mirelda::calc

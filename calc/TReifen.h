@@ -1,5 +1,7 @@
 #pragma once
 
+namespace mirelda::calc {
+
 // The dimensions of one tyre, both in centimetres and each a whole number of
 // millimetres divided by 10.
 class TReifen {
@@ -7,3 +9,5 @@ public:
     double Abrollumfang = 0; // rolling circumference
     double Durchmesser = 0;  // outer diameter
 };
+
+} // namespace mirelda::calc

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace calc {
+namespace mirelda::calc {
 
 TReifen rechnen(std::int32_t rim, std::int32_t width, std::int32_t ratio) {
     TReifen tyre;
@@ -20,4 +20,4 @@ TReifen rechnen(std::int32_t rim, std::int32_t width, std::int32_t ratio) {
     return tyre;
 }
 
-} // namespace calc
+} // namespace mirelda::calc

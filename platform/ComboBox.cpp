@@ -4,6 +4,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+namespace mirelda::platform {
+
 namespace {
 constexpr int kVisibleItems = 8;
 }
@@ -82,3 +84,5 @@ void ComboBox::check() {
     m_lastReported = index;
     Q_EMIT picked(index);
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+namespace mirelda::platform {
+
 // Editable combo box with inline completion that reports picks by the user only.
 class ComboBox : public QComboBox {
     Q_OBJECT
@@ -26,3 +28,5 @@ private:
     int m_lastReported = -1;
     bool m_checkPending = false;
 };
+
+} // namespace mirelda::platform

@@ -3,6 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+namespace mirelda::platform {
+
 namespace {
 const QColor kBorder(0, 60, 116);
 const QColor kFaceTop(255, 255, 255);
@@ -49,3 +51,5 @@ void FlatButton::paintEvent(QPaintEvent*) {
     const QRect label = pressed ? rect().translated(1, 1) : rect();
     painter.drawText(label, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+namespace mirelda::platform {
+
 // Push button drawn with a single-line border and its own light face, so that it reads on
 // any background (the gauge panel is black). Carries a whole-number tag and a hint.
 class FlatButton : public QPushButton {
@@ -23,3 +25,5 @@ protected:
 private:
     int m_tag = 0;
 };
+
+} // namespace mirelda::platform

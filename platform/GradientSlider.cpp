@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace mirelda::platform {
+
 namespace {
 constexpr int kBorder = 2; // sunken frame, two lines deep
 // Free band above the bar: the captions placed just above the slider reach into it.
@@ -132,3 +134,5 @@ void GradientSlider::wheelEvent(QWheelEvent* event) {
 void GradientSlider::keyPressEvent(QKeyEvent* event) {
     event->ignore();
 }
+
+} // namespace mirelda::platform

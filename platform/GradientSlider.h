@@ -3,6 +3,8 @@
 #include <QAbstractSlider>
 #include <QColor>
 
+namespace mirelda::platform {
+
 // Horizontal bar in a sunken border, filled from black at the left to a colour at the right,
 // with a marker at the position. Driven by the left mouse button only; never takes the focus.
 // valueChanged(int) is the position-change event.
@@ -39,3 +41,5 @@ private:
     QColor m_color = Qt::black;
     bool m_dragging = false;
 };
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace mirelda::platform {
+
 namespace {
 constexpr int kCaptionLeft = 8;
 constexpr int kCaptionPadding = 2;
@@ -36,3 +38,5 @@ void GroupBox::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(caption, Qt::AlignCenter | Qt::TextShowMnemonic, title());
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+namespace mirelda::platform {
+
 // Framed container whose etched frame runs through the middle of its caption, the
 // caption standing on the box's own background. Children are placed in the box's
 // coordinates, caption included, so the layout's places hold as given.
@@ -14,3 +16,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace mirelda::platform

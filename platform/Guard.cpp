@@ -4,6 +4,8 @@
 
 #include <QMessageBox>
 
+namespace mirelda::platform {
+
 void showErrorBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
     box.exec();
@@ -21,9 +23,11 @@ void reportError(QWidget* parent, const QString& text) noexcept {
 
 void reportUnknownError(QWidget* parent) noexcept {
     try {
-        reportError(parent, tone::unknownError());
+        reportError(parent, signal::unknownError());
     } catch (...) {
     }
 }
 
 } // namespace detail
+
+} // namespace mirelda::platform

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace mirelda::platform {
+
 // The standard error box: stop icon, the error's text, one OK button. The title is left to
 // the platform (it shows the application's name).
 void showErrorBox(QWidget* parent, const QString& text);
@@ -29,3 +31,5 @@ template <class F> void guarded(QWidget* parent, F&& body) noexcept {
         detail::reportUnknownError(parent);
     }
 }
+
+} // namespace mirelda::platform

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+namespace mirelda::platform {
+
 namespace {
 constexpr int kSize = 17;
 const QColor kColorOn(0, 255, 0);
@@ -52,3 +54,5 @@ void Led::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QColor(64, 64, 64), 1));
     painter.drawEllipse(disc);
 }
+
+} // namespace mirelda::platform

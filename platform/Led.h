@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace mirelda::platform {
+
 // Round 17 x 17 lamp: lime when on, red when off. Its accessible description says "an"
 // or "aus".
 class Led : public QWidget {
@@ -29,3 +31,5 @@ private:
 
     bool m_status = false;
 };
+
+} // namespace mirelda::platform

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+namespace mirelda::platform {
+
 namespace {
 
 const QColor kLinkColor(0, 0, 255);
@@ -290,3 +292,5 @@ void LinkLabel::leaveEvent(QEvent* event) {
     unsetCursor();
     QLabel::leaveEvent(event);
 }
+
+} // namespace mirelda::platform

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QTextDocument>
 
+namespace mirelda::platform {
+
 // Word-wrapped rich-text label with a small markup: <b>...</b> bold, <br> line break,
 // <link>...</link> a link. Line breaks in the markup (CR LF) do not count; spaces do.
 // The label lays out and paints the text itself, so it knows where every link is.
@@ -58,3 +60,5 @@ private:
     mutable QTextDocument m_document;
     int m_pressedLink = -1;
 };
+
+} // namespace mirelda::platform

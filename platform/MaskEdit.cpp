@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+namespace mirelda::platform {
+
 namespace {
 constexpr int kDigits = 3;
 constexpr QChar kBlankShown = u'_';
@@ -59,3 +61,5 @@ void MaskEdit::keyReleaseEvent(QKeyEvent* event) {
         Q_EMIT keyReleased(event->key(), event->modifiers());
     QLineEdit::keyReleaseEvent(event);
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+namespace mirelda::platform {
+
 // Three-digit size field. Every position holds a digit or a blank; a blank is shown as "_".
 class MaskEdit : public QLineEdit {
     Q_OBJECT
@@ -33,3 +35,5 @@ private:
     // Set while the field keeps its window's focus but the window itself is inactive.
     bool m_windowInactive = false;
 };
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+namespace mirelda::platform {
+
 MouseLabel::MouseLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent) {
     setMouseTracking(true);
@@ -34,3 +36,5 @@ void MouseLabel::leaveEvent(QEvent* event) {
     QLabel::leaveEvent(event);
     Q_EMIT mouseLeft();
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace mirelda::platform {
+
 // Label that reports the mouse: moves over it, leaving it, and left-button clicks.
 class MouseLabel : public QLabel {
     Q_OBJECT
@@ -22,3 +24,5 @@ protected:
 private:
     bool m_pressed = false;
 };
+
+} // namespace mirelda::platform

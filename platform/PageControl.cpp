@@ -4,6 +4,8 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
+namespace mirelda::platform {
+
 PageControl::PageControl(QWidget* parent)
     : QTabWidget(parent) {
     // currentChanged also fires for pages added while the window is built; nobody can click
@@ -34,3 +36,5 @@ void PageControl::paintEvent(QPaintEvent*) {
         painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
     }
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+namespace mirelda::platform {
+
 // Tab widget whose change signal means the user switched tabs.
 class PageControl : public QTabWidget {
     Q_OBJECT
@@ -17,3 +19,5 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace mirelda::platform

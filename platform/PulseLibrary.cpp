@@ -5,6 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace mirelda::platform {
+
 namespace {
 
 // Fills the table; the library stays loaded for the rest of the process, since
@@ -37,3 +39,5 @@ const PulseLibrary* PulseLibrary::load(QString* error) {
         loaded = resolve(table, error);
     return loaded ? &table : nullptr;
 }
+
+} // namespace mirelda::platform

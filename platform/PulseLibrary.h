@@ -9,6 +9,8 @@
 
 #include <QString>
 
+namespace mirelda::platform {
+
 // The few functions of the sound server's client library that the player uses,
 // resolved at run time. The library is opened on the first switch-on, not at start:
 // a program that never plays a tone maps nothing of it and contacts no server.
@@ -55,3 +57,5 @@ struct PulseLibrary {
     // on later calls. Null when it cannot be loaded, with the reason in `error`.
     static const PulseLibrary* load(QString* error);
 };
+
+} // namespace mirelda::platform

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace mirelda::platform {
+
 namespace {
 
 // Queued at the server, between 300 and 450 ms: a busy window thread is no matter. With
@@ -32,35 +34,35 @@ constexpr int kJoinMarginMs = 15;
 constexpr int kConnectTimeoutS = 2; // then the switch-on is given up and reported
 
 // Every tone is 8-bit unsigned mono: one byte a frame.
-constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(tone::SampleRate),
-                                 tone::Mono};
+constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(signal::SampleRate),
+                                 signal::Mono};
 
 std::uint32_t bytesOf(int ms) {
-    return static_cast<std::uint32_t>(std::int64_t(tone::SampleRate) * ms / 1000);
+    return static_cast<std::uint32_t>(std::int64_t(signal::SampleRate) * ms / 1000);
 }
 
 // The library's error numbers, as the user is told them.
-tone::SoundFault faultOf(int error) {
+signal::SoundFault faultOf(int error) {
     switch (error) {
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
-        return tone::SoundFault::NoServer;
+        return signal::SoundFault::NoServer;
     case PA_ERR_ACCESS:
     case PA_ERR_AUTHKEY:
-        return tone::SoundFault::Refused;
+        return signal::SoundFault::Refused;
     case PA_ERR_TIMEOUT:
-        return tone::SoundFault::NoAnswer;
+        return signal::SoundFault::NoAnswer;
     case PA_ERR_CONNECTIONTERMINATED:
-        return tone::SoundFault::ConnectionLost;
+        return signal::SoundFault::ConnectionLost;
     case PA_ERR_KILLED:
-        return tone::SoundFault::Ended;
+        return signal::SoundFault::Ended;
     case PA_ERR_NOENTITY:
-        return tone::SoundFault::NoOutput;
+        return signal::SoundFault::NoOutput;
     case PA_ERR_INVALID:
     case PA_ERR_NOTSUPPORTED:
-        return tone::SoundFault::FormatRefused;
+        return signal::SoundFault::FormatRefused;
     default:
-        return tone::SoundFault::Other;
+        return signal::SoundFault::Other;
     }
 }
 
@@ -105,7 +107,7 @@ bool PulseOutput::startLoop() {
         // smaller file-size limit its ftruncate fails, and the signal that goes with it would
         // end the process. Ignored, it is a failed call, and the library falls back to a
         // private pool.
-        tone::ignoreFileSizeSignal();
+        signal::ignoreFileSizeSignal();
         QString reason;
         m_pa = PulseLibrary::load(&reason);
         if (!m_pa) {
@@ -128,8 +130,8 @@ bool PulseOutput::startLoop() {
 
 void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
     if (!startLoop()) {
-        report(m_session, tone::soundFailure(false, m_pa ? tone::SoundFault::Other
-                                                         : tone::SoundFault::NoLibrary));
+        report(m_session, signal::soundFailure(false, m_pa ? signal::SoundFault::Other
+                                                           : signal::SoundFault::NoLibrary));
         return;
     }
     const LoopLock lock(*this);
@@ -163,7 +165,7 @@ void PulseOutput::applyVolume() {
 
 pa_cvolume PulseOutput::streamVolume() const {
     pa_cvolume volume;
-    m_pa->pa_cvolume_set(&volume, tone::Mono, m_pa->pa_sw_volume_from_linear(m_volume));
+    m_pa->pa_cvolume_set(&volume, signal::Mono, m_pa->pa_sw_volume_from_linear(m_volume));
     return volume;
 }
 
@@ -285,14 +287,14 @@ void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
     std::int64_t earliest = m_written;
     pa_usec_t played = 0;
     if (m_pa->pa_stream_get_time(m_stream, &played) == 0) {
-        const std::int64_t now = std::int64_t(played) * tone::SampleRate / 1'000'000;
-        earliest = now + std::int64_t(tone::SampleRate) * kJoinMarginMs / 1000;
+        const std::int64_t now = std::int64_t(played) * signal::SampleRate / 1'000'000;
+        earliest = now + std::int64_t(signal::SampleRate) * kJoinMarginMs / 1000;
     }
     earliest = std::clamp(earliest, m_toneStart, m_written);
 
     const std::int64_t into = earliest - m_toneStart;
     const std::int64_t join = m_toneStart + into / frames * frames +
-                              tone::nextPeriodStart(frames, old.periods, into % frames);
+                              signal::nextPeriodStart(frames, old.periods, into % frames);
     // The old tone up to its next period, where that lies beyond what is queued.
     if (join > m_written)
         write(join - m_written, false);
@@ -334,7 +336,7 @@ void PulseOutput::fail(int error) {
     // The library's own words go to the log; the user is told the cause in German.
     qCWarning(lcAudio).noquote() << (m_ready ? "the stream broke off:" : "cannot start:")
                                  << m_pa->pa_strerror(error);
-    report(m_session, tone::soundFailure(m_ready, faultOf(error)));
+    report(m_session, signal::soundFailure(m_ready, faultOf(error)));
 }
 
 void PulseOutput::report(quint64 session, const QString& message) {
@@ -398,3 +400,5 @@ void PulseOutput::onStreamWrite(pa_stream*, std::size_t bytes, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
     out->write(std::int64_t(bytes), false);
 }
+
+} // namespace mirelda::platform

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 
-struct PulseLibrary;
 struct pa_cvolume;
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
+
+namespace mirelda::platform {
+
+struct PulseLibrary;
 
 // The tone on the sound server: one playback stream while the output runs, fed from
 // the client library's own thread out of the tone in memory, about 400 ms ahead of
@@ -67,3 +70,5 @@ private:
     // the window thread, read there and by the loop's thread.
     quint64 m_session = 0;
 };
+
+} // namespace mirelda::platform

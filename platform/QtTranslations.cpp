@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace mirelda::platform {
+
 bool installQtTranslations(QCoreApplication& app) {
     // The program speaks German only, so Qt's texts follow it, not the desktop's language:
     // a window never mixes two languages. Owned by the application, alive as long as it.
@@ -18,3 +20,5 @@ bool installQtTranslations(QCoreApplication& app) {
     }
     return QCoreApplication::installTranslator(translator);
 }
+
+} // namespace mirelda::platform

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace mirelda::platform {
+
 SoundControl::SoundControl(WavePlayer* player, QObject* parent)
     : QObject(parent)
     , m_player(player) {}
@@ -20,7 +22,7 @@ void SoundControl::setWaveBalance(int balance) {
 }
 
 void SoundControl::apply() {
-    m_levelWord = tone::levelWord(m_volume, m_balance);
+    m_levelWord = signal::levelWord(m_volume, m_balance);
     // Our stream has one volume for both channels; with the balance at the centre
     // they are equal anyway, otherwise the louder one wins.
     const std::uint32_t left = m_levelWord & 0xFFFFu;
@@ -28,3 +30,5 @@ void SoundControl::apply() {
     if (m_player)
         m_player->setVolume(static_cast<qreal>(std::max(left, right)) / 65535.0);
 }
+
+} // namespace mirelda::platform

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace mirelda::platform {
+
 class WavePlayer;
 
 // The mixer's wave-output volume: volume and balance become one level word, which
@@ -32,3 +34,5 @@ private:
     int m_balance = 50;
     std::uint32_t m_levelWord = 0;
 };
+
+} // namespace mirelda::platform

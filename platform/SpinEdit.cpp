@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace mirelda::platform {
+
 namespace {
 
 // A whole number in decimal with an optional sign, nothing else.
@@ -84,3 +86,5 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     }
     QSpinBox::keyPressEvent(event);
 }
+
+} // namespace mirelda::platform

@@ -2,6 +2,8 @@
 
 #include <QSpinBox>
 
+namespace mirelda::platform {
+
 // Number field that lets typing go out of range and forces the value into range only when
 // the field loses the focus. Enter is refused, so it never reaches a dialog's default button.
 class SpinEdit : public QSpinBox {
@@ -22,3 +24,5 @@ protected:
 private:
     bool isAllowedCharacter(QChar c) const;
 };
+
+} // namespace mirelda::platform

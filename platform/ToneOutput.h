@@ -6,8 +6,10 @@
 
 #include <memory>
 
+namespace mirelda::platform {
+
 // One tone as the output loops it: the 8-bit unsigned mono samples at 11025 Hz of a tone
-// image (tone::toneSamples), held in memory.
+// image (signal::toneSamples), held in memory.
 struct OutputTone {
     QByteArray samples;
     int periods = 0; // whole periods in the data; 0 when it has none to keep in step with
@@ -35,3 +37,5 @@ Q_SIGNALS:
     // message names the cause.
     void failed(const QString& message);
 };
+
+} // namespace mirelda::platform

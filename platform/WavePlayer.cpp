@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace mirelda::platform {
+
 WavePlayer::WavePlayer(QObject* parent)
     : QObject(parent) {
     m_pendingStop.setSingleShot(true);
@@ -24,7 +26,7 @@ WavePlayer::~WavePlayer() {
 
 void WavePlayer::play(const QByteArray& image) {
     ++m_plays;
-    std::optional<QByteArray> samples = tone::toneSamples(image);
+    std::optional<QByteArray> samples = signal::toneSamples(image);
     if (!samples) {
         qCWarning(lcAudio) << "refused a tone image of" << image.size() << "bytes";
         endSound();
@@ -33,13 +35,13 @@ void WavePlayer::play(const QByteArray& image) {
             this,
             [this, play = m_plays] {
                 if (play == m_plays)
-                    Q_EMIT failed(tone::soundFailure(false, tone::SoundFault::BadTone));
+                    Q_EMIT failed(signal::soundFailure(false, signal::SoundFault::BadTone));
             },
             Qt::QueuedConnection);
         return;
     }
     auto out = std::make_shared<OutputTone>();
-    out->periods = tone::countPeriods(*samples);
+    out->periods = signal::countPeriods(*samples);
     out->samples = std::move(*samples);
     m_tone = out;
     ToneOutput& sink = output();
@@ -95,3 +97,5 @@ ToneOutput& WavePlayer::output() {
         setOutput(std::make_unique<PulseOutput>());
     return *m_output;
 }
+
+} // namespace mirelda::platform

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace mirelda::platform {
+
 class ToneOutput;
 struct OutputTone;
 
@@ -60,3 +62,5 @@ private:
     std::unique_ptr<ToneOutput> m_output;
     QTimer m_pendingStop;
 };
+
+} // namespace mirelda::platform

@@ -5,7 +5,7 @@
 #include <compare>
 #include <limits>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -152,4 +152,4 @@ std::uint64_t Extended::truncatedMagnitude() const {
     return significand_ >> -exponent_;
 }
 
-} // namespace tone
+} // namespace mirelda::signal

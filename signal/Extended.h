@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tone {
+namespace mirelda::signal {
 
 // A number as the 80-bit extended type of x86 holds it: a sign, a 64-bit
 // significand and a binary exponent. Multiplication and division round the
@@ -52,4 +52,4 @@ private:
     int exponent_ = 0;
 };
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -156,4 +156,4 @@ QString soundFailure(bool whilePlaying, SoundFault fault) {
         .arg(reasonText(fault));
 }
 
-} // namespace tone
+} // namespace mirelda::signal

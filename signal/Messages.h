@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
-namespace tone {
+namespace mirelda::signal {
 
 // Every text the program shows in a message box, and the operating system's reasons
 // behind them, in the program's one language. The C library words its reasons after the
@@ -49,6 +49,6 @@ QString reasonText(SoundFault fault);
 // "Die Tonausgabe ist abgebrochen: <reason>"
 QString soundFailure(bool whilePlaying, SoundFault fault);
 
-} // namespace tone
+} // namespace mirelda::signal
 
-template <> struct std::is_error_code_enum<tone::FileFault> : std::true_type {};
+template <> struct std::is_error_code_enum<mirelda::signal::FileFault> : std::true_type {};

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::uint32_t levelWord(int volume, int balance) {
            ((static_cast<std::uint32_t>(right) & 0xFFFFu) << 16);
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tone {
+namespace mirelda::signal {
 
 // Tone frequency in Hz for a speed in km/h: 0.8 Hz per km/h, for the wished
 // tyre divided by `faktor` in 80-bit extended arithmetic, cut toward zero.
@@ -15,4 +15,4 @@ int volumePercent(int volume);
 // 32-bit level word of the wave output: low half left, high half right.
 std::uint32_t levelWord(int volume, int balance);
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -439,4 +439,4 @@ ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int
     return outcome;
 }
 
-} // namespace tone
+} // namespace mirelda::signal

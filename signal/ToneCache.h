@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-namespace tone {
+namespace mirelda::signal {
 
 // The cache directory beside the program and the tone file of a frequency in it.
 QString cacheDirPath(const QString& programDir);
@@ -137,4 +137,4 @@ ToneOutcome findTone(const QString& path, std::int32_t frequency, std::int32_t d
 ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int32_t durationMs,
                            std::uint8_t amplitude, CheckedTones& checked);
 
-} // namespace tone
+} // namespace mirelda::signal

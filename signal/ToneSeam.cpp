@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tone {
+namespace mirelda::signal {
 
 int countPeriods(const QByteArray& samples) {
     if (samples.size() < 2)
@@ -33,4 +33,4 @@ std::int64_t nextPeriodStart(std::int64_t frames, int periods, std::int64_t from
     return (k * frames + periods - 1) / periods;
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tone {
+namespace mirelda::signal {
 
 // Where a looped tone may hand over to another without a step in the waveform: at
 // the start of one of its periods. Every tone file holds whole periods and begins at
@@ -19,4 +19,4 @@ int countPeriods(const QByteArray& samples);
 // when none is left. Any frame is a start when periods <= 0.
 std::int64_t nextPeriodStart(std::int64_t frames, int periods, std::int64_t from);
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -96,4 +96,4 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
     return image;
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace tone {
+namespace mirelda::signal {
 
 // The complete WAVE file image of a sine tone: RIFF/WAVE, PCM, 8-bit unsigned,
 // mono, 11025 Hz, 18-byte format chunk, no pad byte; silence level 127.
@@ -15,4 +15,4 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
 QByteArray toneHeader(std::int32_t durationMs);
 qsizetype toneFileSize(std::int32_t durationMs);
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -107,4 +107,4 @@ void ToneWriter::waitForDone() {
     m_changed.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-namespace tone {
+namespace mirelda::signal {
 
 // Finishes tone files off the window thread: writing and syncing one may take a moment on
 // an idle disk and seconds on a busy one, a USB stick or a network share, while the tone
@@ -59,4 +59,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace tone
+} // namespace mirelda::signal

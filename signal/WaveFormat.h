@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tone {
+namespace mirelda::signal {
 
 // Constants of every tone file.
 inline constexpr std::uint16_t Mono = 1;
@@ -14,4 +14,4 @@ inline constexpr char DataChunkId[4] = {'d', 'a', 't', 'a'};
 // wFormatTag of plain integer PCM, the only format written or read.
 inline constexpr std::uint16_t PcmFormatTag = 1;
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace tone {
+namespace mirelda::signal {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::optional<QByteArray> toneSamples(const QByteArray& image) {
     return image.mid(kHeaderSize);
 }
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace tone {
+namespace mirelda::signal {
 
 // The one rule for a playable tone: the WAVE image this program writes, RIFF/WAVE PCM,
 // 8-bit unsigned, mono, 11025 Hz, an 18-byte format chunk and the samples after it up to
@@ -12,4 +12,4 @@ namespace tone {
 // else: another sample width, channel count or rate, a damaged header, no samples.
 std::optional<QByteArray> toneSamples(const QByteArray& image);
 
-} // namespace tone
+} // namespace mirelda::signal

@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace ui {
+namespace mirelda::ui {
 
 namespace {
 
@@ -110,4 +110,4 @@ void darkCheckMark(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-} // namespace ui
+} // namespace mirelda::ui

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ui {
+namespace mirelda::ui {
 
 inline const QColor kNavy{0, 0, 128};
 inline const QColor kMaroon{128, 0, 0};
@@ -47,4 +47,4 @@ void paintBlack(QWidget* widget);
 // mark turns black on the white indicator so that the checked state can be seen.
 void darkCheckMark(QWidget* widget);
 
-} // namespace ui
+} // namespace mirelda::ui

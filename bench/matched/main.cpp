@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QShowEvent>
 
+using namespace mirelda;
+using namespace mirelda::ui;
+
 namespace {
 
 class LayoutOnly : public TForm1 {

@@ -31,6 +31,9 @@
 
 #include <cstdio>
 
+using namespace mirelda;
+using namespace mirelda::ui;
+
 namespace {
 
 bool writeRaw(const QImage& image, const QString& raw) {

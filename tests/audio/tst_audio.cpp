@@ -25,6 +25,9 @@
 #include <cmath>
 #include <numbers>
 
+using namespace mirelda;
+using namespace mirelda::platform;
+
 namespace {
 
 constexpr int Rate = SinkRecorder::Rate;
@@ -91,7 +94,7 @@ void TstAudio::initTestCase() {
 }
 
 QByteArray TstAudio::toneImage(int frequency) {
-    return tone::makeToneImage(frequency, 1000, 60);
+    return signal::makeToneImage(frequency, 1000, 60);
 }
 
 qsizetype TstAudio::startLooping(SinkRecorder& rec, WavePlayer& player, int frequency) {
@@ -192,8 +195,8 @@ void TstAudio::unplayableImages_data() {
     QTest::addColumn<QByteArray>("image");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not a WAVE") << QByteArray("RIFF nonsense, not a wave file");
-    QTest::newRow("header cut short") << tone::makeToneImage(40, 1000, 60).left(30);
-    QByteArray wide = tone::makeToneImage(40, 1000, 60);
+    QTest::newRow("header cut short") << signal::makeToneImage(40, 1000, 60).left(30);
+    QByteArray wide = signal::makeToneImage(40, 1000, 60);
     wide[34] = 16; // the right size, read as 16-bit
     QTest::newRow("16-bit") << wide;
 }

@@ -24,6 +24,9 @@
 #include <cmath>
 #include <memory>
 
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 namespace {
 
 constexpr int Rate = SinkRecorder::Rate;

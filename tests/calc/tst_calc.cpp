@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace mirelda;
+
 using calc::ChangeInput;
 using calc::ChangeResult;
 using calc::SizeField;
@@ -78,7 +80,7 @@ void TestCalc::rechnen() {
     QFETCH(int, diameterMm);
     QFETCH(int, circumferenceMm);
 
-    const TReifen tyre = calc::rechnen(rim, width, ratio);
+    const calc::TReifen tyre = calc::rechnen(rim, width, ratio);
     QCOMPARE(tyre.Durchmesser, diameterMm / 10.0);
     QCOMPARE(tyre.Abrollumfang, circumferenceMm / 10.0);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace mirelda;
+
 using calc::formatFixed;
 using calc::formatTripDistance;
 using calc::tripDialogFields;

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace mirelda;
+
 namespace {
 
 class Digest {
@@ -67,13 +69,13 @@ void tyreFrequencies(Digest& digest) {
         const std::size_t last = std::min(first + Block, factors.size());
         for (std::size_t i = first; i < last; ++i) {
             for (int speed = 0; speed <= 240; ++speed)
-                digest.add(std::uint64_t(tone::toneFrequency(speed, true, factors[i])));
+                digest.add(std::uint64_t(signal::toneFrequency(speed, true, factors[i])));
         }
         digest.print("frequency, tyre factors " + std::to_string(first) + ".." +
                      std::to_string(last - 1) + " x speeds 0..240");
     }
     for (int speed = -10; speed <= 250; ++speed)
-        digest.add(std::uint64_t(tone::toneFrequency(speed, false, 0)));
+        digest.add(std::uint64_t(signal::toneFrequency(speed, false, 0)));
     digest.print("frequency, factory tyre, speeds -10..250");
 }
 
@@ -83,7 +85,7 @@ void randomFrequencies(Digest& digest, int count) {
     for (int first = 0; first < count; first += Block) {
         for (int i = first; i < first + Block && i < count; ++i) {
             const auto [speed, faktor] = pairs.next();
-            digest.add(std::uint64_t(tone::toneFrequency(speed, true, faktor)));
+            digest.add(std::uint64_t(signal::toneFrequency(speed, true, faktor)));
         }
         digest.print("frequency, random pairs from " + std::to_string(first));
     }
@@ -96,15 +98,15 @@ void toneImages(Digest& digest) {
     for (int first = 1; first <= 6615; first += Block) {
         const int last = std::min(first + Block - 1, 6615);
         for (int f = first; f <= last; ++f)
-            digest.add(tone::makeToneImage(f, 1000, 60));
+            digest.add(signal::makeToneImage(f, 1000, 60));
         digest.print("tone image " + std::to_string(first) + ".." + std::to_string(last) + " Hz");
     }
     for (const int f : {0, -24, 6616, 11025, 100'000, 2'000'000'000})
-        digest.add(tone::makeToneImage(f, 1000, 60));
+        digest.add(signal::makeToneImage(f, 1000, 60));
     for (const int ms : {1, 500, 999, 2000, -1})
-        digest.add(tone::makeToneImage(99, ms, 60));
+        digest.add(signal::makeToneImage(99, ms, 60));
     for (const int amplitude : {0, 1, 127, 255})
-        digest.add(tone::makeToneImage(145, 1000, static_cast<std::uint8_t>(amplitude)));
+        digest.add(signal::makeToneImage(145, 1000, static_cast<std::uint8_t>(amplitude)));
     digest.print("tone image, other frequencies, lengths and amplitudes");
 }
 
@@ -112,7 +114,7 @@ void tyreFormula(Digest& digest) {
     for (int rim = 0; rim <= 25; ++rim) {
         for (int width = 0; width <= 400; ++width) {
             for (int ratio = 0; ratio <= 120; ratio += 3) {
-                const TReifen tyre = calc::rechnen(rim, width, ratio);
+                const calc::TReifen tyre = calc::rechnen(rim, width, ratio);
                 digest.add(tyre.Durchmesser);
                 digest.add(tyre.Abrollumfang);
             }
@@ -122,7 +124,7 @@ void tyreFormula(Digest& digest) {
     for (const int a : {0, 1, 99, 500, 998, 999}) {
         for (const int b : {0, 1, 99, 500, 998, 999}) {
             for (const int c : {0, 1, 99, 500, 998, 999}) {
-                const TReifen tyre = calc::rechnen(a, b, c);
+                const calc::TReifen tyre = calc::rechnen(a, b, c);
                 digest.add(tyre.Durchmesser);
                 digest.add(tyre.Abrollumfang);
             }

@@ -29,6 +29,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+using namespace mirelda::platform;
+
 namespace {
 
 QList<int> intArguments(const QSignalSpy& spy) {
@@ -361,7 +364,7 @@ void TestControls::soundControlHandsTheLevelToThePlayer() {
     control.setWaveBalance(50);
     QCOMPARE(control.waveVolume(), 51);
     QCOMPARE(control.waveBalance(), 50);
-    const std::uint32_t word = tone::levelWord(51, 50);
+    const std::uint32_t word = signal::levelWord(51, 50);
     QCOMPARE(control.levelWord(), word);
     QCOMPARE(player.volume(), (word & 0xFFFFu) / 65535.0);
 }

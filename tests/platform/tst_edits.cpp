@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
 namespace {
 
 // A shown, active window holding a plain line edit first and the widget under test second,

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace mirelda::platform;
+
 namespace {
 
 const QString kLinkLine =

@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
 class TestTranslations : public QObject {
     Q_OBJECT
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace tone;
+using namespace mirelda::signal;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <random>
 
-using tone::Extended;
+using mirelda::signal::Extended;
 
 namespace {
 

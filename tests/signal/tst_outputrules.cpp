@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace tone;
+using namespace mirelda::signal;
 
 namespace {
 

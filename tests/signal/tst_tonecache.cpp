@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace tone;
+using namespace mirelda::signal;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace tone;
+using namespace mirelda::signal;
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace mirelda;
+
 class TestToneSeam : public QObject {
     Q_OBJECT
 
@@ -38,9 +40,9 @@ void TestToneSeam::periodsOfToneFiles() {
     QFETCH(int, frequency);
     QFETCH(int, periods);
     const std::optional<QByteArray> samples =
-        tone::toneSamples(tone::makeToneImage(frequency, 1000, 60));
+        signal::toneSamples(signal::makeToneImage(frequency, 1000, 60));
     QVERIFY(samples);
-    QCOMPARE(tone::countPeriods(*samples), periods);
+    QCOMPARE(signal::countPeriods(*samples), periods);
 }
 
 void TestToneSeam::periodsOfOtherData_data() {
@@ -55,7 +57,7 @@ void TestToneSeam::periodsOfOtherData_data() {
 void TestToneSeam::periodsOfOtherData() {
     QFETCH(QByteArray, samples);
     QFETCH(int, periods);
-    QCOMPARE(tone::countPeriods(samples), periods);
+    QCOMPARE(signal::countPeriods(samples), periods);
 }
 
 void TestToneSeam::nextPeriodStart_data() {
@@ -79,13 +81,15 @@ void TestToneSeam::nextPeriodStart() {
     QFETCH(int, periods);
     QFETCH(qint64, from);
     QFETCH(qint64, start);
-    QCOMPARE(tone::nextPeriodStart(frames, periods, from), start);
+    QCOMPARE(signal::nextPeriodStart(frames, periods, from), start);
 }
 
 // Handing over from one tone file to another at the old one's next period start keeps
 // every step between neighbouring samples within the steeper tone's own.
 void TestToneSeam::joinKeepsTheWaveformSteady() {
-    const auto samples = [](int f) { return *tone::toneSamples(tone::makeToneImage(f, 1000, 60)); };
+    const auto samples = [](int f) {
+        return *signal::toneSamples(signal::makeToneImage(f, 1000, 60));
+    };
     const auto steepest = [](const QByteArray& s) {
         int most = 0;
         for (qsizetype i = 1; i < s.size(); ++i)
@@ -96,7 +100,7 @@ void TestToneSeam::joinKeepsTheWaveformSteady() {
         const QByteArray a = samples(from);
         const QByteArray b = samples(to);
         for (const qint64 at : {qint64(1), qint64(3000), qint64(11000)}) {
-            const qint64 join = tone::nextPeriodStart(a.size(), from, at);
+            const qint64 join = signal::nextPeriodStart(a.size(), from, at);
             const QByteArray seam = a.left(join).right(4) + b.left(4);
             QVERIFY2(steepest(seam) <= std::max(steepest(a), steepest(b)),
                      qPrintable(QString("%1 to %2 Hz at %3").arg(from).arg(to).arg(join)));

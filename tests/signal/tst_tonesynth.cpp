@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-using tone::makeToneImage;
+using namespace mirelda;
+
+using mirelda::signal::makeToneImage;
 
 namespace {
 
@@ -113,7 +115,7 @@ void TestToneSynth::samplesStayBetween68And186_data() {
 void TestToneSynth::samplesStayBetween68And186() {
     QFETCH(int, frequency);
     const QByteArray image = makeToneImage(frequency, 1000, 60);
-    for (int i = 0; i < tone::SampleRate; ++i) {
+    for (int i = 0; i < signal::SampleRate; ++i) {
         const int s = sampleAt(image, i);
         if (s < 68 || s > 186)
             QFAIL(qPrintable(QStringLiteral("sample %1 is %2").arg(i).arg(s)));
@@ -133,8 +135,8 @@ void TestToneSynth::oneSecondHoldsWholePeriods() {
     QFETCH(int, frequency);
     const QByteArray twoSeconds = makeToneImage(frequency, 2000, 60);
     const QByteArray oneSecond = makeToneImage(frequency, 1000, 60);
-    const QByteArray first = twoSeconds.mid(HeaderSize, tone::SampleRate);
-    const QByteArray second = twoSeconds.mid(HeaderSize + tone::SampleRate);
+    const QByteArray first = twoSeconds.mid(HeaderSize, signal::SampleRate);
+    const QByteArray second = twoSeconds.mid(HeaderSize + signal::SampleRate);
     QCOMPARE(first, oneSecond.mid(HeaderSize));
     QCOMPARE(second.size(), first.size());
     const auto mismatch = std::mismatch(first.begin(), first.end(), second.begin());

@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-using tone::toneSamples;
+using namespace mirelda;
+
+using mirelda::signal::toneSamples;
 
 namespace {
 
@@ -47,7 +49,7 @@ void TestWaveReader::toneImageRoundTrip_data() {
 void TestWaveReader::toneImageRoundTrip() {
     QFETCH(int, frequency);
     QFETCH(int, durationMs);
-    const QByteArray image = tone::makeToneImage(frequency, durationMs, 60);
+    const QByteArray image = signal::makeToneImage(frequency, durationMs, 60);
     const std::optional<QByteArray> samples = toneSamples(image);
     QVERIFY(samples);
     QCOMPARE(*samples, image.mid(46));
@@ -55,14 +57,14 @@ void TestWaveReader::toneImageRoundTrip() {
 
 void TestWaveReader::refused_data() {
     QTest::addColumn<QByteArray>("image");
-    const QByteArray tone = tone::makeToneImage(24, 1000, 60);
+    const QByteArray tone = signal::makeToneImage(24, 1000, 60);
     const auto with = [&](auto change) {
         QByteArray other = tone;
         change(other);
         return other;
     };
     QTest::newRow("empty") << QByteArray();
-    QTest::newRow("header only") << tone::makeToneImage(24, 0, 60);
+    QTest::newRow("header only") << signal::makeToneImage(24, 0, 60);
     QTest::newRow("not RIFF") << with([](QByteArray& b) { b[3] = 'X'; });
     QTest::newRow("not WAVE") << with([](QByteArray& b) { b.replace(8, 4, "AVI "); });
     QTest::newRow("outer size wrong") << with([](QByteArray& b) { putU32(b, 4, 11064); });
@@ -91,7 +93,7 @@ void TestWaveReader::refused() {
 }
 
 void TestWaveReader::everyTruncationIsRefused() {
-    const QByteArray image = tone::makeToneImage(24, 1000, 60);
+    const QByteArray image = signal::makeToneImage(24, 1000, 60);
     QVERIFY(toneSamples(image));
     for (qsizetype length = 0; length < image.size(); ++length) {
         if (toneSamples(image.left(length)))
@@ -112,7 +114,7 @@ void TestWaveReader::randomInputNeverCrashes() {
         QVERIFY(!toneSamples(bytes));
     }
 
-    const QByteArray image = tone::makeToneImage(24, 10, 60);
+    const QByteArray image = signal::makeToneImage(24, 10, 60);
     for (int round = 0; round < 3000; ++round) {
         QByteArray damaged = image;
         for (int hits = 1 + random.bounded(4); hits > 0; --hits)

@@ -9,9 +9,9 @@
 
 // A sound output that plays nothing: it keeps what it was asked, and a test makes it
 // fail the way a sound server does (the output closes, the reason goes to the window).
-class FakeToneOutput : public ToneOutput {
+class FakeToneOutput : public mirelda::platform::ToneOutput {
 public:
-    void play(std::shared_ptr<const OutputTone> tone) override {
+    void play(std::shared_ptr<const mirelda::platform::OutputTone> tone) override {
         ++plays;
         played.push_back(tone);
         last = std::move(tone);
@@ -32,6 +32,6 @@ public:
     int stops = 0;
     bool sounding = false;
     double volume = 1.0;
-    std::shared_ptr<const OutputTone> last;
-    std::vector<std::shared_ptr<const OutputTone>> played;
+    std::shared_ptr<const mirelda::platform::OutputTone> last;
+    std::vector<std::shared_ptr<const mirelda::platform::OutputTone>> played;
 };

@@ -21,15 +21,15 @@ namespace testcases {
 // wished sizes 100..200 / 40..90 / 14..21 (in steps of 5, 5 and 1), each once.
 inline std::vector<double> tyreFactors() {
     std::set<double> factors;
-    for (const calc::ModelRow& row : calc::kModelTable) {
-        calc::ChangeInput in;
-        in.model = calc::ModelTyre{QString(), row.felge, row.breite, row.querschnitt};
+    for (const mirelda::calc::ModelRow& row : mirelda::calc::kModelTable) {
+        mirelda::calc::ChangeInput in;
+        in.model = mirelda::calc::ModelTyre{QString(), row.felge, row.breite, row.querschnitt};
         for (int width = 100; width <= 200; width += 5) {
             for (int ratio = 40; ratio <= 90; ratio += 5) {
                 for (int rim = 14; rim <= 21; ++rim) {
                     in.wished = {QString::number(width), QString::number(ratio),
                                  QString::number(rim)};
-                    factors.insert(calc::computeChange(in).faktor);
+                    factors.insert(mirelda::calc::computeChange(in).faktor);
                 }
             }
         }

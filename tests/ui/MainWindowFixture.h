@@ -19,19 +19,20 @@
 struct MainWindowFixture {
     QTemporaryDir programDir;
     QTemporaryDir userCache;
-    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<mirelda::ui::TForm1> form1;
     FakeToneOutput* output = nullptr; // owned by the player
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TForm3> form3;
+    std::unique_ptr<mirelda::ui::TForm2> form2;
+    std::unique_ptr<mirelda::ui::TForm3> form3;
 
     explicit MainWindowFixture(bool show = true) {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(userCache.path()));
-        form1 = std::make_unique<TForm1>(programDir.path());
+        form1 = std::make_unique<mirelda::ui::TForm1>(programDir.path());
         auto fake = std::make_unique<FakeToneOutput>();
         output = fake.get();
         form1->JvWavePlayer1->setOutput(std::move(fake));
-        form2 = std::make_unique<TForm2>([f = form1.get()] { return f->Wegstrecke; }, form1.get());
-        form3 = std::make_unique<TForm3>(form1.get());
+        form2 = std::make_unique<mirelda::ui::TForm2>([f = form1.get()] { return f->Wegstrecke; },
+                                                      form1.get());
+        form3 = std::make_unique<mirelda::ui::TForm3>(form1.get());
         form1->setDialogs(form2.get(), form3.get());
         if (show) {
             form1->show();

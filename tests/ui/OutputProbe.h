@@ -20,7 +20,7 @@
 
 // The samples of the tone of `frequency`, as the player hands them to the output.
 inline QByteArray toneSamplesOf(int frequency) {
-    return tone::makeToneImage(frequency, 1000, 60).mid(46);
+    return mirelda::signal::makeToneImage(frequency, 1000, 60).mid(46);
 }
 
 // Counts how often the output was asked to play each tone: the plays of the player.
@@ -40,10 +40,10 @@ private:
 };
 
 // A red pixel at the needle's end for this speed (or right beside it).
-inline bool needleEndsAt(const GaugeCanvas* gauge, int speed) {
+inline bool needleEndsAt(const mirelda::ui::GaugeCanvas* gauge, int speed) {
     const QImage& picture = gauge->picture();
     const qreal dpr = picture.devicePixelRatio();
-    const QPoint end = needleGeometry(speed).end;
+    const QPoint end = mirelda::ui::needleGeometry(speed).end;
     const QPoint at(int(std::lround(end.x() * dpr)), int(std::lround(end.y() * dpr)));
     const int half = int(std::ceil(dpr));
     for (int y = at.y() - half; y <= at.y() + half; ++y)
@@ -55,7 +55,7 @@ inline bool needleEndsAt(const GaugeCanvas* gauge, int speed) {
 
 // The x coordinate inside the slider that a press turns into `value`; the slider maps
 // its track, inside a two-pixel frame, linearly onto its range.
-inline int sliderX(const GradientSlider* slider, int value) {
+inline int sliderX(const mirelda::platform::GradientSlider* slider, int value) {
     constexpr int kBorder = 2;
     const int track = slider->width() - 2 * kBorder;
     const double fraction =
@@ -63,6 +63,6 @@ inline int sliderX(const GradientSlider* slider, int value) {
     return kBorder + int(std::lround(fraction * (track - 1)));
 }
 
-inline QPoint sliderPoint(const GradientSlider* slider, int value) {
+inline QPoint sliderPoint(const mirelda::platform::GradientSlider* slider, int value) {
     return {sliderX(slider, value), slider->height() / 2};
 }

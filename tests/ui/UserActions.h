@@ -18,14 +18,14 @@
 namespace user {
 
 // Clicks the tab's caption in the tab bar.
-inline void clickTab(PageControl* pages, int index) {
+inline void clickTab(mirelda::platform::PageControl* pages, int index) {
     QTabBar* bar = pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
 // Clicks into the field, selects all, clears it and types `text`: a digit is typed, a blank
 // is stepped over with the Right key so that it stays empty. Mask fields refuse a typed space.
-inline void typeSize(MaskEdit* field, const QString& text) {
+inline void typeSize(mirelda::platform::MaskEdit* field, const QString& text) {
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
     // Lets a deferred select-all of the click run before the keys.
     QTest::qWait(0);
@@ -40,7 +40,7 @@ inline void typeSize(MaskEdit* field, const QString& text) {
 }
 
 // Clicks into the combo box's text, selects it all and types `text` over it.
-inline void typeIntoCombo(ComboBox* combo, const QString& text) {
+inline void typeIntoCombo(mirelda::platform::ComboBox* combo, const QString& text) {
     QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
     QTest::qWait(0);
     QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
@@ -48,7 +48,7 @@ inline void typeIntoCombo(ComboBox* combo, const QString& text) {
 }
 
 // Moves the selection `steps` items down (negative: up) with the arrow keys.
-inline void stepCombo(ComboBox* combo, int steps) {
+inline void stepCombo(mirelda::platform::ComboBox* combo, int steps) {
     combo->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < steps; ++i)
         QTest::keyClick(combo, Qt::Key_Down);
@@ -57,7 +57,7 @@ inline void stepCombo(ComboBox* combo, int steps) {
 }
 
 // Opens the list with a click on the arrow and clicks item `row`.
-inline bool pickComboItemByMouse(ComboBox* combo, int row) {
+inline bool pickComboItemByMouse(mirelda::platform::ComboBox* combo, int row) {
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = true;

@@ -36,6 +36,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+using namespace mirelda::ui;
+
 namespace {
 
 constexpr int kSpeed = 30;
@@ -128,7 +131,7 @@ void TestCacheFaults::presetMeetsFault() {
     TForm1& w = *f.form1;
     const QString sound = f.soundDir();
     const QString tone = sound + u"/24.wav"_s;
-    const QByteArray image = tone::makeToneImage(kFrequency, 1000, 60);
+    const QByteArray image = signal::makeToneImage(kFrequency, 1000, 60);
     const QByteArray sound8 = QFile::encodeName(sound);
     QVERIFY(QFileInfo(sound).isDir());
     QString temporary; // a killed writer's
@@ -165,11 +168,11 @@ void TestCacheFaults::presetMeetsFault() {
                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
     if (fault == u"other frequency") {
-        QVERIFY(writeFile(tone, tone::makeToneImage(kFrequency * 2, 1000, 60)));
+        QVERIFY(writeFile(tone, signal::makeToneImage(kFrequency * 2, 1000, 60)));
     } else if (fault == u"silence") {
         QVERIFY(writeFile(tone, image.left(46) + QByteArray(image.size() - 46, char(127))));
     } else if (fault == u"other level") {
-        QVERIFY(writeFile(tone, tone::makeToneImage(kFrequency, 1000, 30)));
+        QVERIFY(writeFile(tone, signal::makeToneImage(kFrequency, 1000, 30)));
     } else if (fault == u"16-bit tone of the right size") {
         QByteArray other = image;
         other[28] = char(0x22); // 22050 bytes a second

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <numbers>
 
+using namespace mirelda;
+using namespace mirelda::ui;
+
 namespace {
 
 bool isWhite(QColor c) {

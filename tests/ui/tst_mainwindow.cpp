@@ -42,6 +42,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 namespace {
 
 const QStringList kModelNames = {
@@ -414,34 +417,34 @@ void TestMainWindow::layoutGeometry_data() {
         QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromLatin1(kind) << r;
     };
     row("Label1", "Form1", "QLabel", {8, 8, 205, 25});
-    row("Label11", "Form1", "MouseLabel", {738, 17, 61, 16});
-    row("Tacho_Bild", "Form1", "GaugeCanvas", {181, 8, 250, 250});
+    row("Label11", "Form1", "mirelda::platform::MouseLabel", {738, 17, 61, 16});
+    row("Tacho_Bild", "Form1", "mirelda::ui::GaugeCanvas", {181, 8, 250, 250});
     row("GroupBox4", "Form1", "QGroupBox", {8, 40, 449, 217});
     row("GroupBox3", "Form1", "QGroupBox", {8, 264, 449, 89});
     row("GroupBox2", "Form1", "QGroupBox", {8, 360, 449, 105});
     row("GroupBox5", "Form1", "QGroupBox", {464, 40, 337, 425});
     row("StatusBar1", "Form1", "QStatusBar", {0, 471, 809, 19});
 
-    row("PageControl1", "GroupBox4", "PageControl", {12, 24, 425, 185});
-    row("ComboBox1", "TabSheet1", "ComboBox", {0, 0, 177, 23});
+    row("PageControl1", "GroupBox4", "mirelda::platform::PageControl", {12, 24, 425, 185});
+    row("ComboBox1", "TabSheet1", "mirelda::platform::ComboBox", {0, 0, 177, 23});
     row("Image1", "TabSheet1", "QLabel", {0, 24, 174, 131});
     row("Label3", "TabSheet1", "QLabel", {208, 32, 57, 14});
     row("Edit1", "TabSheet1", "QLineEdit", {224, 48, 193, 21});
     row("Edit2", "TabSheet1", "QLineEdit", {224, 88, 105, 21});
     row("Edit3", "TabSheet1", "QLineEdit", {224, 128, 105, 21});
-    row("MaskEdit4", "TabSheet2", "MaskEdit", {8, 53, 49, 22});
+    row("MaskEdit4", "TabSheet2", "mirelda::platform::MaskEdit", {8, 53, 49, 22});
     row("Label32", "TabSheet2", "QLabel", {112, 39, 10, 44});
-    row("MaskEdit5", "TabSheet2", "MaskEdit", {136, 53, 49, 22});
+    row("MaskEdit5", "TabSheet2", "mirelda::platform::MaskEdit", {136, 53, 49, 22});
     row("Label33", "TabSheet2", "QLabel", {272, 37, 145, 14});
-    row("MaskEdit6", "TabSheet2", "MaskEdit", {272, 53, 49, 22});
+    row("MaskEdit6", "TabSheet2", "mirelda::platform::MaskEdit", {272, 53, 49, 22});
     row("Edit4", "TabSheet2", "QLineEdit", {72, 120, 105, 21});
     row("Edit5", "TabSheet2", "QLineEdit", {264, 120, 105, 21});
 
-    row("MaskEdit1", "GroupBox3", "MaskEdit", {29, 40, 49, 22});
+    row("MaskEdit1", "GroupBox3", "mirelda::platform::MaskEdit", {29, 40, 49, 22});
     row("Label9", "GroupBox3", "QLabel", {133, 28, 10, 44});
-    row("MaskEdit2", "GroupBox3", "MaskEdit", {157, 40, 49, 22});
+    row("MaskEdit2", "GroupBox3", "mirelda::platform::MaskEdit", {157, 40, 49, 22});
     row("Label10", "GroupBox3", "QLabel", {293, 24, 145, 14});
-    row("MaskEdit3", "GroupBox3", "MaskEdit", {293, 40, 49, 22});
+    row("MaskEdit3", "GroupBox3", "mirelda::platform::MaskEdit", {293, 40, 49, 22});
 
     row("Bevel4", "GroupBox2", "QFrame", {8, 40, 137, 33});
     row("Label12", "GroupBox2", "QLabel", {16, 45, 121, 22});
@@ -451,31 +454,31 @@ void TestMainWindow::layoutGeometry_data() {
     row("Bevel6", "GroupBox2", "QFrame", {304, 40, 137, 33});
     row("Label37", "GroupBox2", "QLabel", {312, 48, 121, 16});
 
-    row("JvLED1", "GroupBox5", "Led", {6, 14, 17, 17});
+    row("JvLED1", "GroupBox5", "mirelda::platform::Led", {6, 14, 17, 17});
     row("CheckBox1", "GroupBox5", "QCheckBox", {30, 14, 97, 17});
-    row("Image2", "GroupBox5", "GaugeCanvas", {13, 32, 250, 250});
+    row("Image2", "GroupBox5", "mirelda::ui::GaugeCanvas", {13, 32, 250, 250});
     row("Label7", "GroupBox5", "QLabel", {72, 111, 116, 17});
     row("Label2", "GroupBox5", "QLabel", {96, 187, 85, 17});
-    row("JvXPButton12", "GroupBox5", "FlatButton", {67, 234, 51, 14});
-    row("JvXPButton13", "GroupBox5", "FlatButton", {160, 234, 51, 14});
+    row("JvXPButton12", "GroupBox5", "mirelda::platform::FlatButton", {67, 234, 51, 14});
+    row("JvXPButton13", "GroupBox5", "mirelda::platform::FlatButton", {160, 234, 51, 14});
     row("Bevel3", "GroupBox5", "QFrame", {14, 296, 251, 50});
     row("Label24", "GroupBox5", "QLabel", {13, 297, 252, 44});
     row("Label27", "GroupBox5", "QLabel", {13, 347, 57, 14});
-    row("JvTrackBar1", "GroupBox5", "GradientSlider", {13, 356, 121, 25});
+    row("JvTrackBar1", "GroupBox5", "mirelda::platform::GradientSlider", {13, 356, 121, 25});
     row("RadioButton1", "GroupBox5", "QRadioButton", {144, 352, 121, 17});
     row("RadioButton2", "GroupBox5", "QRadioButton", {144, 368, 113, 17});
-    row("TrackBar1", "GroupBox5", "GradientSlider", {13, 391, 308, 24});
-    row("JvXPButton7", "GroupBox5", "FlatButton", {271, 32, 50, 25});
-    row("JvXPButton1", "GroupBox5", "FlatButton", {272, 64, 50, 25});
-    row("JvXPButton2", "GroupBox5", "FlatButton", {272, 96, 50, 25});
-    row("JvXPButton3", "GroupBox5", "FlatButton", {272, 128, 50, 25});
-    row("JvXPButton8", "GroupBox5", "FlatButton", {271, 160, 50, 25});
-    row("JvXPButton4", "GroupBox5", "FlatButton", {272, 192, 50, 25});
-    row("JvXPButton5", "GroupBox5", "FlatButton", {272, 224, 50, 25});
-    row("JvXPButton6", "GroupBox5", "FlatButton", {272, 256, 50, 25});
-    row("JvXPButton9", "GroupBox5", "FlatButton", {271, 288, 50, 25});
-    row("JvXPButton10", "GroupBox5", "FlatButton", {271, 320, 50, 25});
-    row("JvXPButton11", "GroupBox5", "FlatButton", {271, 352, 50, 25});
+    row("TrackBar1", "GroupBox5", "mirelda::platform::GradientSlider", {13, 391, 308, 24});
+    row("JvXPButton7", "GroupBox5", "mirelda::platform::FlatButton", {271, 32, 50, 25});
+    row("JvXPButton1", "GroupBox5", "mirelda::platform::FlatButton", {272, 64, 50, 25});
+    row("JvXPButton2", "GroupBox5", "mirelda::platform::FlatButton", {272, 96, 50, 25});
+    row("JvXPButton3", "GroupBox5", "mirelda::platform::FlatButton", {272, 128, 50, 25});
+    row("JvXPButton8", "GroupBox5", "mirelda::platform::FlatButton", {271, 160, 50, 25});
+    row("JvXPButton4", "GroupBox5", "mirelda::platform::FlatButton", {272, 192, 50, 25});
+    row("JvXPButton5", "GroupBox5", "mirelda::platform::FlatButton", {272, 224, 50, 25});
+    row("JvXPButton6", "GroupBox5", "mirelda::platform::FlatButton", {272, 256, 50, 25});
+    row("JvXPButton9", "GroupBox5", "mirelda::platform::FlatButton", {271, 288, 50, 25});
+    row("JvXPButton10", "GroupBox5", "mirelda::platform::FlatButton", {271, 320, 50, 25});
+    row("JvXPButton11", "GroupBox5", "mirelda::platform::FlatButton", {271, 352, 50, 25});
 }
 
 void TestMainWindow::layoutGeometry() {
@@ -849,7 +852,7 @@ void TestMainWindow::clicksReachEveryControl() {
         pages->setActivePage(page);
         for (QWidget* w : layoutControls(f)) {
             const bool interactive = w->focusPolicy() != Qt::NoFocus || w->inherits("QSlider") ||
-                                     w->inherits("GradientSlider");
+                                     qobject_cast<GradientSlider*>(w);
             if (!interactive || !w->isVisible() || qobject_cast<QGroupBox*>(w))
                 continue;
             // The middle of the control, and for a check the indicator at its left.

@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
 class TestMainWindowPoint : public QObject {
     Q_OBJECT
 

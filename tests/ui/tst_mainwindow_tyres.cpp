@@ -21,6 +21,11 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 namespace {
 
 // The frequency of the tone the player last handed to the output; 0 for none or another.
@@ -28,7 +33,7 @@ int playingFrequency(const MainWindowFixture& f) {
     if (!f.output->last)
         return 0;
     for (int hz = 1; hz <= 250; ++hz) {
-        if (f.output->last->samples == tone::makeToneImage(hz, 1000, 60).mid(46))
+        if (f.output->last->samples == signal::makeToneImage(hz, 1000, 60).mid(46))
             return hz;
     }
     return 0;

@@ -23,6 +23,10 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda;
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 namespace {
 
 constexpr qint64 kToneFileSize = 11071; // one second of 8-bit mono at 11025 Hz plus header
@@ -634,8 +638,8 @@ void TestOutput::volume_data() {
 
 void TestOutput::volume() {
     QFETCH(int, position);
-    const QString percent = QString::number(tone::volumePercent(position)) + u" %"_s;
-    const auto channel = int(tone::levelWord(position, 50) & 0xFFFFu);
+    const QString percent = QString::number(signal::volumePercent(position)) + u" %"_s;
+    const auto channel = int(signal::levelWord(position, 50) & 0xFFFFu);
     Panel p;
     GradientSlider* slider = p.w().JvTrackBar1;
     const SoundControl* mixer = p.w().JvSoundControl1;
@@ -675,7 +679,7 @@ void TestOutput::refusedFrequencySwitchesOff() {
     // A 1/1-1 reference against 999/999-999 gives a tiny factor.
     p.enterTyres(u"999/999/999"_s, u"001/001/001"_s);
     QVERIFY(p.w().Faktor > 0);
-    const int refused = tone::toneFrequency(30, true, p.w().Faktor);
+    const int refused = signal::toneFrequency(30, true, p.w().Faktor);
     QVERIFY(refused > 6615);
 
     if (trigger == u"radio") {

@@ -16,6 +16,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+using namespace mirelda::ui;
+
 namespace {
 
 constexpr int kSettle = 5000;       // ms; generous, the tests run under sanitizers

@@ -10,6 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
+namespace mirelda::ui {
+
 namespace {
 
 // The lines are joined with CR LF as stored; the label drops them and breaks only at <br>.
@@ -83,3 +87,5 @@ void TForm3::JvLinkLabel1LinkClick(int linkNumber, const QString& /*linkText*/,
 QString TForm3::webAddress() {
     return QStringLiteral(MIRELDA_WEB_ADDRESS);
 }
+
+} // namespace mirelda::ui

@@ -2,7 +2,11 @@
 
 #include <QDialog>
 
+namespace mirelda::platform {
 class LinkLabel;
+} // namespace mirelda::platform
+
+namespace mirelda::ui {
 
 // The instructions: wiring and procedure, with a link to the maker's web page.
 class TForm3 : public QDialog {
@@ -13,7 +17,7 @@ public:
 
     void JvLinkLabel1LinkClick(int linkNumber, const QString& linkText, const QString& linkParam);
 
-    LinkLabel* JvLinkLabel1;
+    platform::LinkLabel* JvLinkLabel1;
 
     // The maker's web page, a build setting.
     static QString webAddress();
@@ -21,3 +25,5 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+} // namespace mirelda::ui

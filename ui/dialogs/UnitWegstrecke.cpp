@@ -11,6 +11,10 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
+namespace mirelda::ui {
+
 namespace {
 
 SpinEdit* numberField(QWidget* parent, const char* name, const QRect& geometry, int maximum) {
@@ -86,3 +90,5 @@ void TForm2::JvXPButton7Click() {
     Tag = 1;
     accept();
 }
+
+} // namespace mirelda::ui

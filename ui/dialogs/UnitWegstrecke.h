@@ -4,9 +4,14 @@
 
 #include <functional>
 
-class FlatButton;
 class QLabel;
+
+namespace mirelda::platform {
+class FlatButton;
 class SpinEdit;
+} // namespace mirelda::platform
+
+namespace mirelda::ui {
 
 // Entry of the trip distance: whole kilometres and tenths. Reports through `Tag`:
 // 1 when accepted, −1 when cancelled or closed.
@@ -21,11 +26,11 @@ public:
     void JvXPButton1Click();
     void JvXPButton7Click();
 
-    SpinEdit* SpinEdit1;
+    platform::SpinEdit* SpinEdit1;
     QLabel* Label1;
-    SpinEdit* SpinEdit2;
-    FlatButton* JvXPButton1;
-    FlatButton* JvXPButton7;
+    platform::SpinEdit* SpinEdit2;
+    platform::FlatButton* JvXPButton1;
+    platform::FlatButton* JvXPButton7;
 
     int Tag = -1;
 
@@ -35,3 +40,5 @@ protected:
 private:
     std::function<double()> m_wegstrecke;
 };
+
+} // namespace mirelda::ui

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace mirelda::ui {
+
 QImage compiledImage(const QString& resource, QImage::Format format) {
     const QResource file(resource);
     const bool stored = file.compressionAlgorithm() == QResource::NoCompression;
@@ -25,3 +27,5 @@ QImage compiledImage(const QString& resource, QImage::Format format) {
     const bool aligned = reinterpret_cast<std::uintptr_t>(pixels) % alignof(quint32) == 0;
     return stored && aligned ? image : image.copy();
 }
+
+} // namespace mirelda::ui

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace mirelda::ui {
+
 namespace {
 
 constexpr int kNeedleLength = 110;
@@ -93,3 +95,5 @@ void GaugeCanvas::paintEvent(QPaintEvent*) {
         paintNeedle(painter, m_speed);
     }
 }
+
+} // namespace mirelda::ui

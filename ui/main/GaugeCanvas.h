@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QWidget>
 
+namespace mirelda::ui {
+
 // Where the needle points for a speed: its angle in whole degrees (from straight
 // down, clockwise on screen) and its end point in the gauge's logical pixels.
 struct NeedleGeometry {
@@ -37,3 +39,5 @@ private:
     QImage m_face;
     int m_speed = -1; // no needle
 };
+
+} // namespace mirelda::ui

@@ -10,18 +10,18 @@
 #include <cmath>
 #include <numbers>
 
-namespace GaugeScale {
-int needleAngle(int speed) {
+namespace mirelda::ui {
+
+int GaugeScale::needleAngle(int speed) {
     // In double so that extreme speeds neither overflow nor leave the int range.
     const double angle = std::trunc((double(speed) + kSpeedOffset) * kDegreesPerKmh);
     return int(std::clamp(angle, double(kLowestAngle), double(kHighestAngle)));
 }
-} // namespace GaugeScale
 
 namespace {
 
-using GaugeScale::kCentre;
-using GaugeScale::kSize;
+constexpr int kCentre = GaugeScale::kCentre;
+constexpr int kSize = GaugeScale::kSize;
 
 const QColor kBackground(0, 0, 0);
 const QColor kInk(255, 255, 255);
@@ -180,3 +180,5 @@ QImage gaugeFace(qreal devicePixelRatio) {
     }
     return paintGaugeFace(devicePixelRatio);
 }
+
+} // namespace mirelda::ui

@@ -4,6 +4,8 @@
 
 #include <QIcon>
 
+namespace mirelda::ui {
+
 QPixmap modelPicture(int index, qreal dpr) {
     if (index < 0 || index >= calc::kModelCount)
         return {};
@@ -30,3 +32,5 @@ QIcon programIcon() {
                                                         QImage::Format_ARGB32_Premultiplied)));
     return icon;
 }
+
+} // namespace mirelda::ui

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace mirelda::ui {
+
 // Side views of the models, one per row of calc::kModelTable, kModelPictureSize each.
 // The picture for a device pixel ratio (callers keep it); a null pixmap for an index
 // outside the model table. Needs a QGuiApplication.
@@ -13,3 +15,5 @@ QPixmap modelPicture(int index, qreal dpr);
 
 // The program's icon at every side of kIconSides. Needs a QGuiApplication.
 QIcon programIcon();
+
+} // namespace mirelda::ui

@@ -44,6 +44,10 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace mirelda::platform;
+
+namespace mirelda::ui {
+
 namespace {
 
 constexpr int kClientWidth = 809;
@@ -106,8 +110,9 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry) {
 TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
     , m_programDir(programDir)
-    , m_cacheDir(programDir.isEmpty() ? tone::userCacheDirPath() : tone::cacheDirPath(programDir))
-    , m_toneWriter(std::make_unique<tone::ToneWriter>(&m_checkedTones)) {
+    , m_cacheDir(programDir.isEmpty() ? signal::userCacheDirPath()
+                                      : signal::cacheDirPath(programDir))
+    , m_toneWriter(std::make_unique<signal::ToneWriter>(&m_checkedTones)) {
     setObjectName(u"Form1"_s);
     setWindowTitle(QStringLiteral("Mirelda V" MIRELDA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -396,7 +401,7 @@ void TForm1::connectEvents() {
     connect(JvWavePlayer1, &WavePlayer::failed, this, [this](const QString& message) {
         guarded(this, [&] { JvWavePlayer1Failed(message); });
     });
-    connect(m_toneWriter.get(), &tone::ToneWriter::failed, this,
+    connect(m_toneWriter.get(), &signal::ToneWriter::failed, this,
             [this](const QString& path, std::error_code error) {
                 guarded(this, [&] { toneWriteFailed(path, error); });
             });
@@ -437,13 +442,13 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ensureCacheDirectory() {
-    const tone::CacheDirChoice choice =
-        tone::chooseCacheDir(m_programDir, tone::userCacheDirPath());
+    const signal::CacheDirChoice choice =
+        signal::chooseCacheDir(m_programDir, signal::userCacheDirPath());
     m_cacheDir = choice.dir;
     if (!choice.error)
         return;
     // Shown once the window is up; the rest of the start-up goes on so the window is whole.
-    const QString text = tone::cacheDirFailure(choice.dir, choice.error);
+    const QString text = signal::cacheDirFailure(choice.dir, choice.error);
     QTimer::singleShot(0, this, [this, text] { showErrorBox(this, text); });
 }
 
@@ -456,7 +461,7 @@ void TForm1::INIT() {
     JvSoundControl1->setWaveVolume(JvTrackBar1->position());
     JvSoundControl1->setWaveBalance(kBalanceCentre);
     setAutoSizedText(Label29,
-                     QString::number(tone::volumePercent(JvTrackBar1->position())) + u" %"_s);
+                     QString::number(signal::volumePercent(JvTrackBar1->position())) + u" %"_s);
 
     for (int i = 0; i < calc::kModelCount; ++i) {
         const calc::ModelRow& row = calc::kModelTable[static_cast<std::size_t>(i)];
@@ -529,20 +534,20 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 // --- tone files and output ---------------------------------------------------------
 
-tone::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
-                                    std::uint8_t Amplitude) {
+signal::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
+                                      std::uint8_t Amplitude) {
     // What a writer killed in an earlier run left behind goes when the cache is first used.
     m_toneWriter->sweepOnce(m_cacheDir);
-    const QString path = tone::toneFileIn(m_cacheDir, Frequency);
-    if (m_toneWriter->isPending(path) && !tone::frequencyTooHigh(Frequency)) {
+    const QString path = signal::toneFileIn(m_cacheDir, Frequency);
+    if (m_toneWriter->isPending(path) && !signal::frequencyTooHigh(Frequency)) {
         // On its way to the disk already; the tone is the same.
-        tone::ToneOutcome outcome;
-        outcome.status = tone::ToneOutcome::Status::Pending;
-        outcome.image = tone::makeToneImage(Frequency, Duration, Amplitude);
+        signal::ToneOutcome outcome;
+        outcome.status = signal::ToneOutcome::Status::Pending;
+        outcome.image = signal::makeToneImage(Frequency, Duration, Amplitude);
         return outcome;
     }
-    tone::ToneOutcome outcome =
-        tone::findTone(path, Frequency, Duration, Amplitude, m_checkedTones);
+    signal::ToneOutcome outcome =
+        signal::findTone(path, Frequency, Duration, Amplitude, m_checkedTones);
     if (outcome.write)
         m_toneWriter->start(std::move(outcome.write));
     return outcome;
@@ -555,7 +560,7 @@ void TForm1::waitForToneWrites() {
 void TForm1::CheckBox1Click() {
     JvLED1->setStatus(CheckBox1->isChecked());
     const int position = TrackBar1->position();
-    const int f = tone::toneFrequency(position, RadioButton2->isChecked(), Faktor);
+    const int f = signal::toneFrequency(position, RadioButton2->isChecked(), Faktor);
     setTimerEnabled(*Timer2, false);
 
     if (!CheckBox1->isChecked() || f <= 0 || position <= 0) {
@@ -568,7 +573,7 @@ void TForm1::CheckBox1Click() {
     // A refused or unwritable tone switches the output off rather than showing it running
     // with nothing behind it. The pending delayed restart goes too: it would meet the same
     // failure inside the box below and say it a second time.
-    const tone::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
+    const signal::ToneOutcome outcome = MakeSound(f, kToneDuration, kToneAmplitude);
     if (!outcome.playable()) {
         setTimerEnabled(*Timer1, false);
         stopOutput();
@@ -580,14 +585,14 @@ void TForm1::CheckBox1Click() {
     SET_NEEDLE(position);
 }
 
-void TForm1::showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome) {
-    if (outcome.status == tone::ToneOutcome::Status::TooHigh)
-        QMessageBox::warning(this, QString(), tone::tooHighMessage(frequency));
-    else if (outcome.status == tone::ToneOutcome::Status::DirFailed)
-        showErrorBox(this, tone::cacheDirFailure(m_cacheDir, outcome.error));
+void TForm1::showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome) {
+    if (outcome.status == signal::ToneOutcome::Status::TooHigh)
+        QMessageBox::warning(this, QString(), signal::tooHighMessage(frequency));
+    else if (outcome.status == signal::ToneOutcome::Status::DirFailed)
+        showErrorBox(this, signal::cacheDirFailure(m_cacheDir, outcome.error));
     else
-        showErrorBox(this,
-                     tone::toneFileFailure(tone::toneFileIn(m_cacheDir, frequency), outcome.error));
+        showErrorBox(this, signal::toneFileFailure(signal::toneFileIn(m_cacheDir, frequency),
+                                                   outcome.error));
 }
 
 void TForm1::toneWriteFailed(const QString& path, std::error_code error) {
@@ -595,7 +600,7 @@ void TForm1::toneWriteFailed(const QString& path, std::error_code error) {
     // off (by this very path, or by the user), the next start tries again and says so.
     if (!CheckBox1->isChecked())
         return;
-    JvWavePlayer1Failed(tone::toneFileFailure(path, error));
+    JvWavePlayer1Failed(signal::toneFileFailure(path, error));
 }
 
 void TForm1::stopOutput() {
@@ -649,7 +654,7 @@ void TForm1::RadioButton2Click() {
 
 void TForm1::JvTrackBar1PosChange() {
     const int position = JvTrackBar1->position();
-    setAutoSizedText(Label29, QString::number(tone::volumePercent(position)) + u" %"_s);
+    setAutoSizedText(Label29, QString::number(signal::volumePercent(position)) + u" %"_s);
     JvSoundControl1->setWaveVolume(position);
 }
 
@@ -749,3 +754,5 @@ QChar TForm1::decimalPoint() const {
     const QString point = QLocale::system().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
+
+} // namespace mirelda::ui

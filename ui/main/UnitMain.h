@@ -19,9 +19,9 @@ class QRadioButton;
 class QStatusBar;
 class QTimer;
 
+namespace mirelda::platform {
 class ComboBox;
 class FlatButton;
-class GaugeCanvas;
 class GradientSlider;
 class GroupBox;
 class Led;
@@ -29,12 +29,18 @@ class MaskEdit;
 class MouseLabel;
 class PageControl;
 class SoundControl;
+class WavePlayer;
+} // namespace mirelda::platform
+
+namespace mirelda::signal {
+class ToneWriter;
+} // namespace mirelda::signal
+
+namespace mirelda::ui {
+
+class GaugeCanvas;
 class TForm2;
 class TForm3;
-class WavePlayer;
-namespace tone {
-class ToneWriter;
-}
 
 // The main window: tyre choice, calibration factor read-outs, and the black
 // gauge panel that drives the speed-sensor tone on the line-out.
@@ -62,8 +68,8 @@ public:
     // Finds the exact tone of `Frequency` in the cache, or starts writing it there off the
     // window thread; either way the outcome holds the tone to play. It shows nothing, the
     // caller tells the user.
-    tone::ToneOutcome MakeSound(std::int32_t Frequency, std::int32_t Duration,
-                                std::uint8_t Amplitude);
+    signal::ToneOutcome MakeSound(std::int32_t Frequency, std::int32_t Duration,
+                                  std::uint8_t Amplitude);
     // Waits until the tone files being written are on the disk (tests); what became of them
     // is told from the event loop as always.
     void waitForToneWrites();
@@ -75,7 +81,7 @@ public:
     void Label28MouseLeave(QLabel* sender);
     void PageControl1Change();
     void MaskEdit1Enter();
-    void JvXPButton1Click(FlatButton* sender);
+    void JvXPButton1Click(platform::FlatButton* sender);
     void JvTrackBar1PosChange();
     void TrackBar1PosChange();
     void SET_NEEDLE(int Speed);
@@ -90,45 +96,45 @@ public:
 
     // Controls, named as in the layout.
     QLabel* Label1;
-    MouseLabel* Label11;
+    platform::MouseLabel* Label11;
     GaugeCanvas* Tacho_Bild;
-    GroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
+    platform::GroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
     QStatusBar* StatusBar1;
 
-    PageControl* PageControl1;
+    platform::PageControl* PageControl1;
     QWidget *TabSheet1, *TabSheet2;
-    ComboBox* ComboBox1;
+    platform::ComboBox* ComboBox1;
     QLabel* Image1;
     QLabel *Label3, *Label4, *Label5;
     QLineEdit *Edit1, *Edit2, *Edit3;
     QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35;
-    MaskEdit *MaskEdit4, *MaskEdit5, *MaskEdit6;
+    platform::MaskEdit *MaskEdit4, *MaskEdit5, *MaskEdit6;
     QLineEdit *Edit4, *Edit5;
 
     QLabel *Label6, *Label8, *Label9, *Label10;
-    MaskEdit *MaskEdit1, *MaskEdit2, *MaskEdit3;
+    platform::MaskEdit *MaskEdit1, *MaskEdit2, *MaskEdit3;
 
     QLabel *Label47, *Label48, *Label38, *Label36;
     QFrame *Bevel4, *Bevel5, *Bevel6;
     QLabel *Label12, *Label45, *Label37, *Label25;
 
-    Led* JvLED1;
+    platform::Led* JvLED1;
     QCheckBox* CheckBox1;
     GaugeCanvas* Image2;
     QLabel *Label7, *Label2;
-    FlatButton *JvXPButton12, *JvXPButton13;
+    platform::FlatButton *JvXPButton12, *JvXPButton13;
     QLabel* Label46;
     QFrame* Bevel3;
     QLabel *Label24, *Label27, *Label29, *Label26;
-    GradientSlider* JvTrackBar1;
+    platform::GradientSlider* JvTrackBar1;
     QRadioButton *RadioButton1, *RadioButton2;
-    GradientSlider* TrackBar1;
-    FlatButton *JvXPButton1, *JvXPButton2, *JvXPButton3, *JvXPButton4, *JvXPButton5, *JvXPButton6,
-        *JvXPButton7, *JvXPButton8, *JvXPButton9, *JvXPButton10, *JvXPButton11;
+    platform::GradientSlider* TrackBar1;
+    platform::FlatButton *JvXPButton1, *JvXPButton2, *JvXPButton3, *JvXPButton4, *JvXPButton5,
+        *JvXPButton6, *JvXPButton7, *JvXPButton8, *JvXPButton9, *JvXPButton10, *JvXPButton11;
 
     QTimer *Timer1, *Timer2;
-    WavePlayer* JvWavePlayer1;
-    SoundControl* JvSoundControl1;
+    platform::WavePlayer* JvWavePlayer1;
+    platform::SoundControl* JvSoundControl1;
 
     // The model table: slots 0..11 filled by INIT, the rest stay empty.
     std::array<QString, calc::kModelSlots> Modell;
@@ -158,7 +164,7 @@ private:
     void nameForAssistiveTechnology();
 
     void stopOutput();
-    void showToneFailure(std::int32_t frequency, const tone::ToneOutcome& outcome);
+    void showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome);
     void toneWriteFailed(const QString& path, std::error_code error);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
@@ -169,10 +175,12 @@ private:
 
     QString m_programDir;
     QString m_cacheDir; // where the tone files go, chosen when the window is first shown
-    tone::CheckedTones m_checkedTones;
-    std::unique_ptr<tone::ToneWriter> m_toneWriter; // after the record it writes into
+    signal::CheckedTones m_checkedTones;
+    std::unique_ptr<signal::ToneWriter> m_toneWriter; // after the record it writes into
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> m_imageList;
     bool m_shown = false;
 };
+
+} // namespace mirelda::ui

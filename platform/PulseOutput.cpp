@@ -111,14 +111,14 @@ bool PulseOutput::startLoop() {
         QString reason;
         m_pa = PulseLibrary::load(&reason);
         if (!m_pa) {
-            qCWarning(lcAudio).noquote() << "cannot load the sound library:" << reason;
+            qCWarning(signal::lcAudio).noquote() << "cannot load the sound library:" << reason;
             return false;
         }
     }
     if (!m_loop) {
         m_loop = m_pa->pa_threaded_mainloop_new();
         if (!m_loop || m_pa->pa_threaded_mainloop_start(m_loop) < 0) {
-            qCWarning(lcAudio) << "cannot start the sound library's thread";
+            qCWarning(signal::lcAudio) << "cannot start the sound library's thread";
             if (m_loop)
                 m_pa->pa_threaded_mainloop_free(m_loop);
             m_loop = nullptr;
@@ -334,8 +334,8 @@ void PulseOutput::fail(int error) {
         return;
     m_reported = true;
     // The library's own words go to the log; the user is told the cause in German.
-    qCWarning(lcAudio).noquote() << (m_ready ? "the stream broke off:" : "cannot start:")
-                                 << m_pa->pa_strerror(error);
+    qCWarning(signal::lcAudio).noquote()
+        << (m_ready ? "the stream broke off:" : "cannot start:") << m_pa->pa_strerror(error);
     report(m_session, signal::soundFailure(m_ready, faultOf(error)));
 }
 

@@ -28,7 +28,7 @@ void WavePlayer::play(const QByteArray& image) {
     ++m_plays;
     std::optional<QByteArray> samples = signal::toneSamples(image);
     if (!samples) {
-        qCWarning(lcAudio) << "refused a tone image of" << image.size() << "bytes";
+        qCWarning(signal::lcAudio) << "refused a tone image of" << image.size() << "bytes";
         endSound();
         // Said as every other failure to play is: later, from the event loop.
         QMetaObject::invokeMethod(

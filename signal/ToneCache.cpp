@@ -165,8 +165,9 @@ std::error_code makePrivateDir(const fs::path& dir) {
         if (p == p.parent_path())
             break;
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+    std::reverse(missing.begin(), missing.end()); // the outermost first
+    for (const fs::path& p : missing)
+        if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
             return lastError();
     struct stat status {};
     if (::stat(dir.c_str(), &status) != 0)

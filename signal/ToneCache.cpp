@@ -165,8 +165,7 @@ std::error_code makePrivateDir(const fs::path& dir) {
         if (p == p.parent_path())
             break;
     }
-    // Outermost first.
-    std::reverse(missing.begin(), missing.end());
+    std::reverse(missing.begin(), missing.end()); // the outermost first
     for (const fs::path& p : missing)
         if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST)
             return lastError();

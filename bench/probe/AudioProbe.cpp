@@ -13,6 +13,7 @@
 // through the pipe fastest.
 
 #include "bench/probe/ProbeClock.h"
+#include "bench/probe/ProbeWindow.h"
 #include "tests/audio/ToneAnalysis.h"
 
 #include <QAbstractButton>
@@ -364,20 +365,12 @@ private:
     Recorder recorder_;
 };
 
-QWidget* visibleMainWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == "Form1"_L1 && top->isVisible())
-            return top;
-    }
-    return nullptr;
-}
-
 void startAudioProbe() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        QWidget* form1 = visibleMainWindow();
+        QWidget* form1 = probe::visibleMainWindow();
         if (!form1)
             return;
         poll->stop();

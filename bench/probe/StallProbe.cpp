@@ -8,6 +8,7 @@
 // and without bench/probe/SlowSync.cpp, which makes every file sync take 500 ms longer.
 
 #include "bench/probe/ProbeClock.h"
+#include "bench/probe/ProbeWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,20 +79,12 @@ void run(QWidget* form1) {
     longestGapMs(500);
 }
 
-QWidget* visibleMainWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == "Form1"_L1 && top->isVisible())
-            return top;
-    }
-    return nullptr;
-}
-
 void startStallProbe() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-        QWidget* form1 = visibleMainWindow();
+        QWidget* form1 = probe::visibleMainWindow();
         if (!form1)
             return;
         poll->stop();

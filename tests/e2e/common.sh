@@ -13,10 +13,13 @@ stop() { # pid: TERM, then KILL if it has not left within 5 s
     wait "$1" 2>/dev/null
 }
 
-# Starts Xvfb on a display number it picks itself; sets xvfb_pid and display.
+# Starts Xvfb on a display number it picks itself, with the options in xvfb_options as well;
+# sets xvfb_pid and display.
+xvfb_options=()
 # shellcheck disable=SC2154 # dir comes from the sourcing script
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "${xvfb_options[@]}" 3>"$dir/display" \
+        >"$dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
         [ -s "$dir/display" ] && break

@@ -89,15 +89,8 @@ refuses "platform Qt cannot start" "Anzeige über ${lq}mirelda-none${rq}" QT_QPA
 # A server that refuses the connection: it wants a cookie the program does not have.
 xauth -f "$dir/auth" add :0 . "$(mcookie)" 2>/dev/null || fail "xauth failed"
 : >"$dir/no-cookie"
-Xvfb -displayfd 3 -auth "$dir/auth" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$dir/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.1
-done
-[ -s "$dir/display" ] || fail "Xvfb gave no display number within 10 s"
-display=":$(tr -d '[:space:]' <"$dir/display")"
+xvfb_options=(-auth "$dir/auth")
+start_xvfb
 refuses "server refuses" "X-Anzeige ${lq}$display${rq}" DISPLAY="$display" XAUTHORITY="$dir/no-cookie"
 
 # Offscreen needs no display: the program starts and keeps running until stopped.

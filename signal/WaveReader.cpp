@@ -26,7 +26,8 @@ std::uint32_t u32(const unsigned char* p) {
 
 std::optional<QByteArray> toneSamples(const QByteArray& image) {
     const qsizetype count = image.size() - kHeaderSize;
-    if (count <= 0 || count > qsizetype{UINT32_MAX} - 38)
+    // Widened first: qsizetype is 32 bits on 32-bit machines.
+    if (count <= 0 || std::int64_t{count} > std::int64_t{UINT32_MAX} - 38)
         return std::nullopt;
     const auto* p = reinterpret_cast<const unsigned char*>(image.constData());
     const auto samples = static_cast<std::uint32_t>(count);

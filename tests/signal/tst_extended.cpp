@@ -111,7 +111,10 @@ void TestExtended::fromDoubleIsExact() {
     QCOMPARE(x.isNegative(), negative);
 }
 
-void TestExtended::multiply_data() {
+namespace {
+
+// Operands a × 2^aExponent and b × 2^bExponent, the sign of the result, and the result.
+void addOperationColumns() {
     QTest::addColumn<quint64>("a");
     QTest::addColumn<int>("aExponent");
     QTest::addColumn<quint64>("b");
@@ -119,6 +122,12 @@ void TestExtended::multiply_data() {
     QTest::addColumn<bool>("negative");
     QTest::addColumn<quint64>("significand");
     QTest::addColumn<int>("exponent");
+}
+
+} // namespace
+
+void TestExtended::multiply_data() {
+    addOperationColumns();
 
     QTest::newRow("exact") << quint64{3} << 0 << quint64{5} << 0 << false
                            << quint64{0xF000'0000'0000'0000u} << -60;
@@ -153,13 +162,7 @@ void TestExtended::multiply() {
 }
 
 void TestExtended::divide_data() {
-    QTest::addColumn<quint64>("a");
-    QTest::addColumn<int>("aExponent");
-    QTest::addColumn<quint64>("b");
-    QTest::addColumn<int>("bExponent");
-    QTest::addColumn<bool>("negative");
-    QTest::addColumn<quint64>("significand");
-    QTest::addColumn<int>("exponent");
+    addOperationColumns();
 
     QTest::newRow("one third rounds up")
         << quint64{1} << 0 << quint64{3} << 0 << false << quint64{0xAAAA'AAAA'AAAA'AAABu} << -65;

@@ -303,50 +303,64 @@ def reference(server):
         "recording, not of the player")
 
 
-def stall(slowed):
+def stall(slowed, opens=False):
     """The longest time the window thread is held up at a switch to a tone not cached yet,
-    with file syncs as the disk gives them and slowed to 500 ms each (bench/probe/SlowSync)."""
+    with file syncs as the disk gives them and slowed to 500 ms each (bench/probe/SlowSync),
+    there also every open of a tone file when `opens`; beside it, how late its idle event
+    loop was woken, which is the system's doing."""
     if not os.environ.get("PULSE_SERVER"):
         problems.append("no sound server: stall figures skipped")
         return
-    label = "fsync slowed to 500 ms" if slowed else "fsync as it is"
+    label = ("fsync and every open of a tone file slowed to 500 ms" if opens else
+             "fsync slowed to 500 ms" if slowed else "fsync as it is")
     preload = [os.path.join(build, "bench", "libmirelda_stallprobe.so")]
     if slowed:
         preload.append(os.path.join(build, "bench", "libmirelda_slowsync.so"))
-    values = []
-    for run in range(1 if quick else 3):
-        d = os.path.join(work, "stall-%s-%d" % ("slowed" if slowed else "plain", run))
+    runs = 1 if quick else 3
+    values = {"held_ms": [], "late_ms": [], "queued_ms": []}
+    for run in range(runs):
+        d = os.path.join(work, "stall-%s-%d" % (
+            "opens" if opens else "slowed" if slowed else "plain", run))
         os.mkdir(d)
         prog = os.path.join(d, "mirelda")
         shutil.copy(os.path.join(build, "app", "mirelda"), prog)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LD_PRELOAD=":".join(preload),
-                   MIRELDA_SLOW_SYNC_MS="500")
+                   MIRELDA_SLOW_SYNC_MS="500", MIRELDA_SLOW_OPEN="1" if opens else "0")
         r = subprocess.run([prog], env=env, capture_output=True, text=True, timeout=120)
         for line in r.stderr.splitlines():
             m = re.match(r"stallprobe: (\w+)=(.*)", line)
-            if m and m.group(1) == "stall_ms":
-                values.append(float(m.group(2)))
+            if m and m.group(1) in values:
+                values[m.group(1)].append(float(m.group(2)))
             elif m:
                 problems.append("stall probe: %s" % m.group(2))
         if r.returncode != 0:
             problems.append("mirelda under the stall probe exited with %d" % r.returncode)
-    method = ("preset click to a tone not cached yet: the click's handling and the longest gap "
-              "between 1 ms timer ticks over the next 700 ms, beside PulseAudio; ten new tones "
-              "per run, %d run(s)" % (1 if quick else 3))
-    if not values:
-        row("window thread", "stall at a switch to a new tone, %s" % label, "no data", "≤ 5 ms",
-            "MISSED", method)
+    held, late, queued = values["held_ms"], values["late_ms"], values["queued_ms"]
+    what = "window thread held at a switch to a new tone, %s" % label
+    method = ("preset click to a tone not cached yet, beside PulseAudio: the longest time the "
+              "window thread spent outside its wait for events (glib's poll), from the click "
+              "through the delayed restart 500 ms later; ten new tones per run, %d run(s)" % runs)
+    if not held:
+        row("window thread", what, "no data", "≤ 5 ms", "MISSED", method)
         return
-    worst = max(values)
-    row("window thread", "stall at a switch to a new tone, %s" % label,
-        "%.2f ms worst, %.2f ms median (n=%d)" % (worst, median(values), len(values)), "≤ 5 ms",
-        verdict(worst <= 5), method)
+    row("window thread", what,
+        "%.2f ms worst, %.2f ms median (n=%d)" % (max(held), median(held), len(held)), "≤ 5 ms",
+        verdict(max(held) <= 5), method)
+    if late:
+        worst = late.index(max(late))
+        row("window thread", "idle event loop woken late, %s" % label,
+            "%.2f ms worst (%.2f ms of it runnable without a processor), %.2f ms median"
+            % (late[worst], queued[worst], median(late)), "", "",
+            "the same switches: the longest gap between the ticks of a 1 ms timer beyond its "
+            "interval, and the share of that gap the thread waited for a processor "
+            "(/proc/thread-self/schedstat); the system's scheduling, not the program's work")
 
 
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 if wanted("stall"):
     stall(False)
     stall(True)
+    stall(True, opens=True)
 for server in ("PulseAudio", "PipeWire") if wanted("audio") else ():
     audio(server)
     reference(server)

@@ -1,12 +1,17 @@
 // Preloaded (LD_PRELOAD) beside a probe: every fsync and fdatasync of the program takes
 // MIRELDA_SLOW_SYNC_MS milliseconds longer (500 by default), as on a busy disk, a USB
-// stick or a network share.
+// stick or a network share. With MIRELDA_SLOW_OPEN=1, so does every open of a file in a
+// directory "Sound" (the tone cache's files and their temporaries), as where each open is a
+// round trip to a busy server.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +27,19 @@ template <class F> F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+bool slowToOpen(const char* path) {
+    static const bool asked = [] {
+        const char* value = std::getenv("MIRELDA_SLOW_OPEN");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    return asked && path && std::strstr(path, "/Sound/");
+}
+
+// The mode argument is there only when the flags create a file.
+mode_t modeOf(int flags, va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
 } // namespace
 
 extern "C" int fsync(int fd) {
@@ -34,4 +52,26 @@ extern "C" int fdatasync(int fd) {
     static const auto real = next<int (*)(int)>("fdatasync");
     slowDown();
     return real(fd);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (slowToOpen(path))
+        slowDown();
+    return real(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    static const auto real = next<int (*)(const char*, int, ...)>("open64");
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = modeOf(flags, args);
+    va_end(args);
+    if (slowToOpen(path))
+        slowDown();
+    return real(path, flags, mode);
 }

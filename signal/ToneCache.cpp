@@ -383,13 +383,16 @@ std::error_code remakeCacheDir(const fs::path& dir) {
 
 ToneOutcome findTone(const QString& path, std::int32_t frequency, std::int32_t durationMs,
                      std::uint8_t amplitude, CheckedTones& checked) {
-    const fs::path file = fsPath(path);
     if (frequencyTooHigh(frequency)) {
         // Still played when a file of this name is there, as it always was; it is never
         // written, so only the exact tone put there by hand would count, and none is.
         return {ToneOutcome::Status::TooHigh, {}, {}, {}};
     }
-    QByteArray image = makeToneImage(frequency, durationMs, amplitude);
+    return findTone(path, makeToneImage(frequency, durationMs, amplitude), checked);
+}
+
+ToneOutcome findTone(const QString& path, QByteArray image, CheckedTones& checked) {
+    const fs::path file = fsPath(path);
     if (const auto id = regularFileIdentity(file); id && checked.contains(*id))
         return {ToneOutcome::Status::Present, {}, std::move(image), {}};
     if (holdsTone(path, image)) {

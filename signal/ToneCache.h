@@ -132,6 +132,8 @@ struct ToneOutcome {
 // directory is made again first. `checked` remembers what was found complete.
 ToneOutcome findTone(const QString& path, std::int32_t frequency, std::int32_t durationMs,
                      std::uint8_t amplitude, CheckedTones& checked);
+// The same for a tone already made: `image` is what has to stand at `path`.
+ToneOutcome findTone(const QString& path, QByteArray image, CheckedTones& checked);
 
 // findTone, and a pending write finished at once, on the calling thread.
 ToneOutcome ensureToneFile(const QString& path, std::int32_t frequency, std::int32_t durationMs,

@@ -8,9 +8,9 @@ namespace mirelda::signal {
 
 namespace {
 
-// Answers reach the writer's thread through Qt's event queue, whose lock sits inside Qt. An
-// answer is made under this lock and read only after it, so the hand-over is ordered by a
-// lock of ours as well. Not a member: the answer must not read anything before it has it.
+// Failures reach the thread the writer lives in through Qt's event queue, whose lock sits
+// inside Qt. A report is made under this lock and read only after it, so the hand-over is ordered
+// by a lock of ours as well. Not a member: the report must not read anything before it has it.
 std::mutex& answerOrder() {
     static std::mutex mutex;
     return mutex;
@@ -18,9 +18,16 @@ std::mutex& answerOrder() {
 
 } // namespace
 
-ToneWriter::ToneWriter(CheckedTones* checked, QObject* parent)
-    : QObject(parent)
-    , m_checked(checked) {}
+// What the lookup for one tone found, once it has; read and written under m_mutex.
+struct ToneWriter::Lookup {
+    bool found = false;
+    bool unheard = false; // the asker stopped waiting: a failure is told through `failed`
+    ToneOutcome::Status status = ToneOutcome::Status::Pending;
+    std::error_code error;
+};
+
+ToneWriter::ToneWriter(QObject* parent)
+    : QObject(parent) {}
 
 ToneWriter::~ToneWriter() {
     {
@@ -30,11 +37,6 @@ ToneWriter::~ToneWriter() {
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-}
-
-bool ToneWriter::isPending(const QString& path) const {
-    const std::lock_guard lock(m_mutex);
-    return m_pending.contains(path);
 }
 
 void ToneWriter::post(std::function<void()> task) {
@@ -67,32 +69,63 @@ void ToneWriter::work() {
     }
 }
 
-void ToneWriter::start(std::shared_ptr<ToneWrite> write) {
+ToneOutcome ToneWriter::keep(const QString& path, const QByteArray& image,
+                             std::chrono::microseconds wait) {
+    auto lookup = std::make_shared<Lookup>();
+    bool idle = false;
     {
         const std::lock_guard lock(m_mutex);
-        m_pending.insert(write->path());
+        idle = m_tasks.empty() && !m_busy;
     }
-    post([this, write = std::move(write)] {
-        const std::error_code error = write->finish();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_pending.remove(write->path());
-        }
-        // Back on the writer's own thread; dropped if the writer has gone meanwhile.
-        const std::lock_guard order(answerOrder());
-        QMetaObject::invokeMethod(
-            this,
-            [this, path = write->path(), error, id = write->written()] {
-                { const std::lock_guard ordered(answerOrder()); }
-                if (id)
-                    m_checked->insert(*id);
-                if (error)
-                    Q_EMIT failed(path, error);
-                else
-                    Q_EMIT written(path);
-            },
-            Qt::QueuedConnection);
-    });
+    post([this, path, image, lookup] { lookAndWrite(path, image, *lookup); });
+
+    std::unique_lock lock(m_mutex);
+    // Behind other work the answer would take that work's time: not waited for.
+    if (idle)
+        m_changed.wait_for(lock, wait, [&] { return lookup->found; });
+    if (!lookup->found) {
+        lookup->unheard = true;
+        return {ToneOutcome::Status::Pending, {}, image, {}};
+    }
+    ToneOutcome outcome{lookup->status, lookup->error, {}, {}};
+    if (outcome.playable())
+        outcome.image = image;
+    return outcome;
+}
+
+// On the writing thread.
+void ToneWriter::lookAndWrite(const QString& path, const QByteArray& image, Lookup& lookup) {
+    const ToneOutcome found = findTone(path, image, m_checked);
+    bool heard = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        lookup.found = true;
+        lookup.status = found.status;
+        lookup.error = found.error;
+        heard = !lookup.unheard;
+    }
+    m_changed.notify_all();
+    if (!found.write) {
+        if (!found.playable() && !heard)
+            tell(path, found.status, found.error);
+        return;
+    }
+    if (const std::error_code error = found.write->finish())
+        tell(path, ToneOutcome::Status::Failed, error);
+    else if (found.write->written())
+        m_checked.insert(*found.write->written());
+}
+
+void ToneWriter::tell(const QString& path, ToneOutcome::Status status, std::error_code error) {
+    // Dropped if the writer has gone meanwhile.
+    const std::lock_guard order(answerOrder());
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, status, error] {
+            { const std::lock_guard ordered(answerOrder()); }
+            Q_EMIT failed(path, status, error);
+        },
+        Qt::QueuedConnection);
 }
 
 void ToneWriter::sweepOnce(const QString& dir) {

@@ -2,10 +2,12 @@
 
 #include "signal/ToneCache.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,44 +18,49 @@
 
 namespace mirelda::signal {
 
-// Finishes tone files off the window thread: writing and syncing one may take a moment on
-// an idle disk and seconds on a busy one, a USB stick or a network share, while the tone
-// plays from memory at once. One file at a time, in the order given, on a thread of its own
-// (started with the first file, asleep while there is nothing to do); the outcome comes back
-// on the thread the writer lives in, from its event loop. Its queue is guarded by a plain
-// std::mutex, which ThreadSanitizer follows, unlike the futex inside Qt's thread pool.
+// Keeps the tone files, off the window thread: looking for one, making its temporary, writing
+// and syncing it take a fraction of a millisecond on an idle disk and seconds on a busy one,
+// a USB stick or a network share, while the tone plays from memory at once. One task at a
+// time, in the order given, on a thread of its own (started with the first task, asleep while
+// there is nothing to do). Its queue is guarded by a plain std::mutex, which ThreadSanitizer
+// follows, unlike the futex inside Qt's thread pool.
 class ToneWriter : public QObject {
     Q_OBJECT
 public:
-    // What is written complete is recorded in `checked`, which must outlive the writer.
-    explicit ToneWriter(CheckedTones* checked, QObject* parent = nullptr);
-    // Waits for the writes under way: a file is written whole or not at all.
+    explicit ToneWriter(QObject* parent = nullptr);
+    // Waits for the tasks under way: a file is written whole or not at all.
     ~ToneWriter() override;
 
-    // Finishes the write; `written` or `failed` follows.
-    void start(std::shared_ptr<ToneWrite> write);
-    // True while the file at `path` is being written.
-    bool isPending(const QString& path) const;
+    // Sees to it that `image` stands at `path`, as findTone and a finished write do. When the
+    // writer has nothing else to do it waits up to `wait` for what the lookup found, so that on
+    // a quick disk a file that cannot be written is refused before anything plays; behind
+    // other work, or past the wait, the answer is Pending. Returns Present, Pending, Failed or
+    // DirFailed, with `image` when it is playable. What goes wrong after the answer comes
+    // through `failed`, from the event loop of the thread the writer lives in.
+    ToneOutcome keep(const QString& path, const QByteArray& image, std::chrono::microseconds wait);
     // Sweeps what killed writers left in `dir`, once per directory and run.
     void sweepOnce(const QString& dir);
-    // Waits until every write and sweep given so far is done (tests, the end of the program).
+    // Waits until every task given so far is done (tests, the end of the program).
     void waitForDone();
 
 Q_SIGNALS:
-    void written(const QString& path);
-    void failed(const QString& path, std::error_code error);
+    // `status` is Failed, or DirFailed when the cache directory itself cannot be made.
+    void failed(const QString& path, mirelda::signal::ToneOutcome::Status status,
+                std::error_code error);
 
 private:
+    struct Lookup;
     void post(std::function<void()> task);
     void work();
+    void lookAndWrite(const QString& path, const QByteArray& image, Lookup& lookup);
+    void tell(const QString& path, ToneOutcome::Status status, std::error_code error);
 
-    CheckedTones* m_checked;
     QSet<QString> m_swept;
+    CheckedTones m_checked; // the writing thread's alone
 
-    mutable std::mutex m_mutex; // guards everything below
+    mutable std::mutex m_mutex; // guards everything below, and every Lookup
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_tasks;
-    QSet<QString> m_pending; // the writing thread ends an entry
     bool m_busy = false;
     bool m_leaving = false;
     std::thread m_thread;

@@ -2,13 +2,14 @@
 // while the output is off (it also arms the delayed restart). Afterwards the output either
 // loops the exact tone with nothing said, or it is off with exactly one message giving
 // the real reason; nothing incomplete or temporary stays in the cache and the chosen
-// speed stays as the user set it. The tone file is written off the window thread, so a
-// failure of the write itself may come a moment after the click.
+// speed stays as the user set it. The cache is looked for and written off the window thread,
+// so a failure may come a moment after the click.
 
 #include "MainWindowFixture.h"
 #include "OutputProbe.h"
 #include "tests/support/Files.h"
 #include "tests/support/RootFixtures.h"
+#include "tests/support/SyncGate.h"
 
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
@@ -23,16 +24,13 @@
 #include <QLabel>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -49,49 +47,7 @@ bool run(const QByteArray& command) {
     return std::system(command.constData()) == 0;
 }
 
-// A disk that takes its time: while held, every sync of a file waits until released.
-struct SyncGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    int waiting = 0;
-
-    void hold() {
-        const std::lock_guard lock(mutex);
-        held = true;
-    }
-    void release() {
-        {
-            const std::lock_guard lock(mutex);
-            held = false;
-        }
-        changed.notify_all();
-    }
-    bool someoneWaits() {
-        const std::lock_guard lock(mutex);
-        return waiting > 0;
-    }
-};
-
-SyncGate& syncGate() {
-    static SyncGate gate;
-    return gate;
-}
-
 } // namespace
-
-// Takes the place of the C library's fsync for the cache linked into this test.
-extern "C" int fsync(int fd) {
-    SyncGate& gate = syncGate();
-    {
-        std::unique_lock lock(gate.mutex);
-        ++gate.waiting;
-        gate.changed.wait(lock, [&] { return !gate.held; });
-        --gate.waiting;
-    }
-    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return real(fd);
-}
 
 class TestCacheFaults : public QObject {
     Q_OBJECT
@@ -155,7 +111,9 @@ void TestCacheFaults::presetMeetsFault() {
         w.waitForToneWrites();
     });
     // Root is refused nothing; a file-system user of nobody's is (and loses the override
-    // privilege with it). The way there must be open to nobody, who keeps root's group.
+    // privilege with it). The way there must be open to nobody, who keeps root's group. The
+    // cache's own thread starts with the click and takes the file-system user of the thread
+    // that starts it.
     const auto actAsNobody = [&] {
         if (::geteuid() != 0)
             return true;
@@ -273,6 +231,7 @@ void TestCacheFaults::presetMeetsFault() {
         syncGate().release();
     } else if (fault == u"file vanishes after its check") {
         // Found complete and recorded; gone before the delayed restart plays it again.
+        w.waitForToneWrites();
         QVERIFY(playsTheTone());
         QVERIFY(QFile::remove(tone));
     }
@@ -291,8 +250,8 @@ void TestCacheFaults::presetMeetsFault() {
         return;
     }
 
-    // One message, and no delayed restart left to say it again. A failure of the write
-    // itself comes from the writer's thread, a moment after the click.
+    // One message, and no delayed restart left to say it again. The writer's thread finds the
+    // failure, at once on a quick disk or a moment after the click.
     QTRY_COMPARE(int(catcher.boxes().size()), 1);
     if (limited) {
         ::setrlimit(RLIMIT_FSIZE, &oldLimit);

@@ -773,8 +773,8 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QTest::keyClick(p.w().MaskEdit1, Qt::Key_End);
     }
     QVERIFY(p.restartDone());
-    // A failure to make the temporary is known at once, one of the rename comes from the
-    // writer's thread a moment later; either way once.
+    // The writer's thread finds the failure, at once on a quick disk or a moment later;
+    // either way it is said once.
     QTRY_COMPARE(int(catcher.boxes().size()), boxes);
     p.w().waitForToneWrites();
     QCoreApplication::processEvents();

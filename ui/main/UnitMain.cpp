@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <chrono>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,10 @@ namespace {
 constexpr int kClientWidth = 809;
 constexpr int kClientHeight = 490;
 constexpr int kTimerInterval = 500; // ms
+// How long a switch waits for the cache's answer when nothing else is being written: long
+// enough for an idle local disk, so a tone that cannot be kept is refused before it sounds;
+// short enough that a slow one never holds the window.
+constexpr std::chrono::microseconds kCacheAnswerWait{2000};
 // Timer2 adds the distance of one interval at the slider's speed in km/h.
 constexpr double kTicksPerHour = 3600.0 * 1000.0 / kTimerInterval;
 constexpr int kToneDuration = 1000; // ms
@@ -112,7 +117,7 @@ TForm1::TForm1(const QString& programDir, QWidget* parent)
     , m_programDir(programDir)
     , m_cacheDir(programDir.isEmpty() ? signal::userCacheDirPath()
                                       : signal::cacheDirPath(programDir))
-    , m_toneWriter(std::make_unique<signal::ToneWriter>(&m_checkedTones)) {
+    , m_toneWriter(std::make_unique<signal::ToneWriter>()) {
     setObjectName(u"Form1"_s);
     setWindowTitle(QStringLiteral("Mirelda V" MIRELDA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -402,8 +407,8 @@ void TForm1::connectEvents() {
         guarded(this, [&] { JvWavePlayer1Failed(message); });
     });
     connect(m_toneWriter.get(), &signal::ToneWriter::failed, this,
-            [this](const QString& path, std::error_code error) {
-                guarded(this, [&] { toneWriteFailed(path, error); });
+            [this](const QString& path, signal::ToneOutcome::Status status, std::error_code error) {
+                guarded(this, [&] { toneWriteFailed(path, status, error); });
             });
     connect(Timer1, &QTimer::timeout, this, on([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, on([this] { Timer2Timer(); }));
@@ -536,21 +541,13 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
 
 signal::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
                                       std::uint8_t Amplitude) {
+    if (signal::frequencyTooHigh(Frequency))
+        return {signal::ToneOutcome::Status::TooHigh, {}, {}, {}};
     // What a writer killed in an earlier run left behind goes when the cache is first used.
     m_toneWriter->sweepOnce(m_cacheDir);
-    const QString path = signal::toneFileIn(m_cacheDir, Frequency);
-    if (m_toneWriter->isPending(path) && !signal::frequencyTooHigh(Frequency)) {
-        // On its way to the disk already; the tone is the same.
-        signal::ToneOutcome outcome;
-        outcome.status = signal::ToneOutcome::Status::Pending;
-        outcome.image = signal::makeToneImage(Frequency, Duration, Amplitude);
-        return outcome;
-    }
-    signal::ToneOutcome outcome =
-        signal::findTone(path, Frequency, Duration, Amplitude, m_checkedTones);
-    if (outcome.write)
-        m_toneWriter->start(std::move(outcome.write));
-    return outcome;
+    return m_toneWriter->keep(signal::toneFileIn(m_cacheDir, Frequency),
+                              signal::makeToneImage(Frequency, Duration, Amplitude),
+                              kCacheAnswerWait);
 }
 
 void TForm1::waitForToneWrites() {
@@ -580,7 +577,8 @@ void TForm1::CheckBox1Click() {
         showToneFailure(f, outcome);
         return;
     }
-    // The tone plays from memory at once, also while its file is still being written.
+    // The tone plays from memory at once, also while its file is still being looked for or
+    // written.
     JvWavePlayer1->play(outcome.image);
     SET_NEEDLE(position);
 }
@@ -588,19 +586,25 @@ void TForm1::CheckBox1Click() {
 void TForm1::showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome) {
     if (outcome.status == signal::ToneOutcome::Status::TooHigh)
         QMessageBox::warning(this, QString(), signal::tooHighMessage(frequency));
-    else if (outcome.status == signal::ToneOutcome::Status::DirFailed)
-        showErrorBox(this, signal::cacheDirFailure(m_cacheDir, outcome.error));
     else
-        showErrorBox(this, signal::toneFileFailure(signal::toneFileIn(m_cacheDir, frequency),
-                                                   outcome.error));
+        showErrorBox(this, toneFailure(signal::toneFileIn(m_cacheDir, frequency), outcome.status,
+                                       outcome.error));
 }
 
-void TForm1::toneWriteFailed(const QString& path, std::error_code error) {
+QString TForm1::toneFailure(const QString& path, signal::ToneOutcome::Status status,
+                            std::error_code error) const {
+    return status == signal::ToneOutcome::Status::DirFailed
+               ? signal::cacheDirFailure(m_cacheDir, error)
+               : signal::toneFileFailure(path, error);
+}
+
+void TForm1::toneWriteFailed(const QString& path, signal::ToneOutcome::Status status,
+                             std::error_code error) {
     // Said while the output runs, through the same path as a failure to play. Once it is
     // off (by this very path, or by the user), the next start tries again and says so.
     if (!CheckBox1->isChecked())
         return;
-    JvWavePlayer1Failed(signal::toneFileFailure(path, error));
+    JvWavePlayer1Failed(toneFailure(path, status, error));
 }
 
 void TForm1::stopOutput() {

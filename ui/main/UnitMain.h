@@ -65,9 +65,9 @@ public:
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
-    // Finds the exact tone of `Frequency` in the cache, or starts writing it there off the
-    // window thread; either way the outcome holds the tone to play. It shows nothing, the
-    // caller tells the user.
+    // Makes the tone of `Frequency` and has the cache keep it, off the window thread; the
+    // outcome holds the tone to play, or what stops it when that is known at once. It shows
+    // nothing, the caller tells the user.
     signal::ToneOutcome MakeSound(std::int32_t Frequency, std::int32_t Duration,
                                   std::uint8_t Amplitude);
     // Waits until the tone files being written are on the disk (tests); what became of them
@@ -165,7 +165,10 @@ private:
 
     void stopOutput();
     void showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome);
-    void toneWriteFailed(const QString& path, std::error_code error);
+    QString toneFailure(const QString& path, signal::ToneOutcome::Status status,
+                        std::error_code error) const;
+    void toneWriteFailed(const QString& path, signal::ToneOutcome::Status status,
+                         std::error_code error);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
     TForm2& tripDialog();
@@ -175,8 +178,7 @@ private:
 
     QString m_programDir;
     QString m_cacheDir; // where the tone files go, chosen when the window is first shown
-    signal::CheckedTones m_checkedTones;
-    std::unique_ptr<signal::ToneWriter> m_toneWriter; // after the record it writes into
+    std::unique_ptr<signal::ToneWriter> m_toneWriter;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> m_imageList;

@@ -543,11 +543,13 @@ signal::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Durat
                                       std::uint8_t Amplitude) {
     if (signal::frequencyTooHigh(Frequency))
         return {signal::ToneOutcome::Status::TooHigh, {}, {}, {}};
-    // What a writer killed in an earlier run left behind goes when the cache is first used.
+    signal::ToneOutcome outcome =
+        m_toneWriter->keep(signal::toneFileIn(m_cacheDir, Frequency),
+                           signal::makeToneImage(Frequency, Duration, Amplitude), kCacheAnswerWait);
+    // What a writer killed in an earlier run left behind goes when the cache is first used;
+    // queued after the first tone, so that its answer need not wait for the sweep.
     m_toneWriter->sweepOnce(m_cacheDir);
-    return m_toneWriter->keep(signal::toneFileIn(m_cacheDir, Frequency),
-                              signal::makeToneImage(Frequency, Duration, Amplitude),
-                              kCacheAnswerWait);
+    return outcome;
 }
 
 void TForm1::waitForToneWrites() {

@@ -72,6 +72,21 @@ QList<Platform> platformsToTry(int argc, char** argv) {
     return platforms;
 }
 
+// The connection that proved the X server there, held until the application object has its
+// own: an X server whose last client leaves resets itself, which takes it tens of
+// milliseconds, and a server without other clients (a bare Xvfb, xinit without a window
+// manager) would do that between the two.
+struct HeldConnection {
+    void* connection = nullptr;
+    void (*disconnect)(void*) = nullptr;
+
+    void release() {
+        if (connection)
+            disconnect(std::exchange(connection, nullptr));
+    }
+};
+HeldConnection heldX;
+
 // Each client library is opened only to try the connection; Qt's platform plugin loads the
 // same library anyway.
 bool xReachable(const QString& display) {
@@ -101,9 +116,13 @@ bool xReachable(const QString& display) {
         ::dup2(savedError, STDERR_FILENO);
         ::close(savedError);
     }
-    const bool ok = hasError(connection) == 0;
-    disconnect(connection); // also frees a failed connection
-    return ok;
+    if (hasError(connection) != 0) {
+        disconnect(connection); // also frees a failed connection
+        return false;
+    }
+    heldX.release(); // a display tried before, on another X server
+    heldX = {connection, disconnect};
+    return true;
 }
 
 bool waylandReachable(const QString& display) {
@@ -198,6 +217,7 @@ bool displayReachable(int argc, char** argv) {
 }
 
 void displayOpened() {
+    heldX.release();
     if (!guard)
         return;
     qInstallMessageHandler(guard->previous);

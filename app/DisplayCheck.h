@@ -7,6 +7,7 @@
 // Call displayReachable() before the application object is made: it tries the display that
 // Qt is going to open (X11 or Wayland; other platforms such as offscreen are taken as they
 // are) and, on success, stands guard over the application object's own connection, which
-// can still be refused a moment later. Call displayOpened() once the object exists.
+// can still be refused a moment later; the trial connection to an X server stays open until
+// then. Call displayOpened() once the object exists.
 bool displayReachable(int argc, char** argv);
 void displayOpened();

@@ -35,9 +35,15 @@ bool slowToOpen(const char* path) {
     return asked && path && std::strstr(path, "/Sound/");
 }
 
-// The mode argument is there only when the flags create a file.
-mode_t modeOf(int flags, va_list args) {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+// Opens through the C library's `name` ("open" or "open64"), slowed for a tone file. The mode
+// argument is there only when the flags create a file.
+int slowOpen(const char* name, const char* path, int flags, va_list args) {
+    using Open = int (*)(const char*, int, ...);
+    const mode_t mode =
+        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+    if (slowToOpen(path))
+        slowDown();
+    return next<Open>(name)(path, flags, mode);
 }
 
 } // namespace
@@ -55,23 +61,17 @@ extern "C" int fdatasync(int fd) {
 }
 
 extern "C" int open(const char* path, int flags, ...) {
-    static const auto real = next<int (*)(const char*, int, ...)>("open");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
+    const int fd = slowOpen("open", path, flags, args);
     va_end(args);
-    if (slowToOpen(path))
-        slowDown();
-    return real(path, flags, mode);
+    return fd;
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = modeOf(flags, args);
+    const int fd = slowOpen("open64", path, flags, args);
     va_end(args);
-    if (slowToOpen(path))
-        slowDown();
-    return real(path, flags, mode);
+    return fd;
 }

@@ -9,7 +9,8 @@
 // ticks of a 1 ms timer beyond its interval, and how much of that gap the thread spent
 // runnable but without a processor. Lines "stallprobe: KEY=VALUE" to stderr, one set per
 // switch, then it closes the main window. tools/bench runs it with and without
-// bench/probe/SlowSync.cpp, which makes every file sync take 500 ms longer.
+// bench/probe/SlowSync.cpp, which makes every file sync (and, when asked, every open of a tone
+// file) take 500 ms longer.
 
 #include "bench/probe/ProbeClock.h"
 #include "bench/probe/ProbeWindow.h"

@@ -97,16 +97,25 @@ private Q_SLOTS:
     void writeFailureAfterTheAnswerIsTold();
 };
 
-void TestToneWriter::answeredAtOnceWhenIdle_data() {
+namespace {
+
+// The faults both answers share: what the lookup finds, with its status and errno (0 for none).
+void addLookupRows() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("status");
-    QTest::addColumn<int>("error"); // errno, 0 for none
+    QTest::addColumn<int>("error");
     QTest::newRow("nothing there") << u"nothing there"_s << int(Status::Pending) << 0;
-    QTest::newRow("the tone there") << u"the tone there"_s << int(Status::Present) << 0;
     QTest::newRow("cache directory is a file")
         << u"cache directory is a file"_s << int(Status::Failed) << ENOTDIR;
     QTest::newRow("cache directory cannot be made")
         << u"cache directory cannot be made"_s << int(Status::DirFailed) << ENOENT;
+}
+
+} // namespace
+
+void TestToneWriter::answeredAtOnceWhenIdle_data() {
+    addLookupRows();
+    QTest::newRow("the tone there") << u"the tone there"_s << int(Status::Present) << 0;
 }
 
 // Nothing else to do: the window hears what the lookup found, a failure before anything
@@ -135,15 +144,9 @@ void TestToneWriter::answeredAtOnceWhenIdle() {
         QVERIFY(!QFileInfo::exists(cache.sound));
 }
 
+// `status` is what is told, Pending for nothing.
 void TestToneWriter::toldLaterBehindOtherWork_data() {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<int>("status"); // what is told, or Pending for nothing
-    QTest::addColumn<int>("error");
-    QTest::newRow("nothing there") << u"nothing there"_s << int(Status::Pending) << 0;
-    QTest::newRow("cache directory is a file")
-        << u"cache directory is a file"_s << int(Status::Failed) << ENOTDIR;
-    QTest::newRow("cache directory cannot be made")
-        << u"cache directory cannot be made"_s << int(Status::DirFailed) << ENOENT;
+    addLookupRows();
     // Found at the rename, after the temporary was made.
     QTest::newRow("directory in its place")
         << u"directory in its place"_s << int(Status::Failed) << EISDIR;

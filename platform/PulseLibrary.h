@@ -37,7 +37,6 @@ struct PulseLibrary {
     X(pa_stream_disconnect)                                                                        \
     X(pa_stream_set_state_callback)                                                                \
     X(pa_stream_set_write_callback)                                                                \
-    X(pa_stream_set_underflow_callback)                                                            \
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_get_index)                                                                         \
     X(pa_stream_write)                                                                             \

@@ -15,4 +15,7 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
 QByteArray toneHeader(std::int32_t durationMs);
 qsizetype toneFileSize(std::int32_t durationMs);
 
+// True above the highest frequency the sample rate can carry (SampleRate × 0.6).
+bool frequencyTooHigh(std::int32_t frequency);
+
 } // namespace mirelda::signal

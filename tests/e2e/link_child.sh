@@ -54,12 +54,7 @@ env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES -u XDG_CURRENT_DESKTOP -u DESKTOP_SES
     MIRELDA_DRIVER=link MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &
 app_pid=$!
-for _ in $(seq 1 300); do
-    [ -e "$dir/browser.out" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "mirelda left before the browser was started"
-    sleep 0.1
-done
-[ -e "$dir/browser.out" ] || fail "no browser started within 30 s"
+wait_for_file "$dir/browser.out" 30 "the browser was started"
 
 mask() { # status-file KEY: the signal mask of that line, as a number
     local value
@@ -74,15 +69,5 @@ echo "browser: $(tr '\n' ' ' <"$dir/browser.out")"
 (($(mask "$dir/browser.out" SigIgn) & bit)) && fail "the browser started with SIGXFSZ ignored"
 (($(mask "$dir/browser.out" SigCgt) & bit)) && fail "the browser started with SIGXFSZ caught"
 
-touch "$dir/close"
-for _ in $(seq 1 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "mirelda did not leave within 20 s of closing its window"
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ $rc -eq 0 ] || fail "mirelda left with exit code $rc"
-grep -q "^mirelda_driver: link: [0-9]* checks, 0 failed" "$dir/app.log" || fail "driver did not finish"
+close_and_expect_clean_exit link
 echo "link child test passed"

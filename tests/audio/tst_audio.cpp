@@ -2,6 +2,7 @@
 // null sink's monitor. Run under tools/with-pulse; without a server the tests
 // that need one skip.
 
+#include "platform/ProcessSignals.h"
 #include "platform/SoundControl.h"
 #include "platform/WavePlayer.h"
 #include "signal/ToneSynth.h"
@@ -91,6 +92,7 @@ private:
 
 void TstAudio::initTestCase() {
     QVERIFY(m_dir.isValid());
+    setUpProcessSignals(); // as the program does first thing
 }
 
 QByteArray TstAudio::toneImage(int frequency) {
@@ -370,8 +372,8 @@ void TstAudio::volumeChangedOftenWhilePlaying() {
 
 // The sound library makes a 64 MiB shared-memory pool for each connection. Under a smaller
 // file-size limit that fails, and the signal that comes with it would end the process; the
-// player ignores the signal, and the library falls back to a private pool by itself: the
-// tone plays even under a limit of 0 (ulimit -f 0), from the image in memory.
+// program catches that signal from its start, and the library falls back to a private pool
+// by itself: the tone plays even under a limit of 0 (ulimit -f 0), from the image in memory.
 void TstAudio::fileSizeLimitBelowTheSharedPool() {
     REQUIRE_SOUND_SERVER();
     SinkRecorder rec;

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Shared by the end-to-end scripts: stopping a process by its pid, a private X server and
-# the sanitizer settings. Sourced; expects `dir` (a scratch directory), and a `fail`
-# function where the X server is started.
+# Shared by the end-to-end scripts: stopping a process by its pid, a private X server, a
+# driven program's way out and the sanitizer settings. Sourced; expects `dir` (a scratch
+# directory), and a `fail` function where the X server is started or a program is driven.
 
 stop() { # pid: TERM, then KILL if it has not left within 5 s
     kill "$1" 2>/dev/null || return 0
@@ -29,6 +29,33 @@ start_xvfb() {
     [ -s "$dir/display" ] || fail "Xvfb gave no display number within 10 s"
     display=":$(tr -d '[:space:]' <"$dir/display")"
     echo "X server on $display"
+}
+
+# Waits up to SECONDS for FILE while the program `app_pid` runs; fails naming WHAT otherwise.
+wait_for_file() { # FILE SECONDS WHAT
+    for _ in $(seq 1 $(($2 * 10))); do
+        [ -e "$1" ] && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "mirelda left before $3"
+        sleep 0.1
+    done
+    fail "waited $2 s in vain until $3"
+}
+
+# Asks the driver to close the main window ($dir/close) and checks that the program leaves
+# within 20 s, with exit code 0 and the driver's all-passed line for MODE in $dir/app.log.
+close_and_expect_clean_exit() { # MODE
+    touch "$dir/close"
+    for _ in $(seq 1 200); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "mirelda did not leave within 20 s of closing its window"
+    wait "$app_pid"
+    local rc=$?
+    app_pid=""
+    [ $rc -eq 0 ] || fail "mirelda left with exit code $rc"
+    grep -q "^mirelda_driver: $1: [0-9]* checks, 0 failed" "$dir/app.log" ||
+        fail "driver did not finish"
 }
 
 # The sanitizer build checks that its runtime is the first library loaded; the

@@ -47,12 +47,7 @@ env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
     MIRELDA_DRIVER=hold MIRELDA_DRIVER_READY="$dir/ready" MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &
 app_pid=$!
-for _ in $(seq 1 300); do
-    [ -e "$dir/ready" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "mirelda left before its window was shown"
-    sleep 0.1
-done
-[ -e "$dir/ready" ] || fail "no window shown within 30 s"
+wait_for_file "$dir/ready" 30 "its window was shown"
 
 # A line of the tree: 0x400005 "Mirelda V1.3": ("mirelda" "mirelda")  809x490+235+267  +235+267
 line=$(xwininfo -display "$display" -root -tree | grep -F "\"$title\":" | head -n 1)
@@ -70,15 +65,5 @@ echo "screenshot: $shot"
 # a spot that carries no drawing.
 "$shotcheck" "$shot" 809 490 200 470,460 790,300 || fail "screenshot check failed"
 
-touch "$dir/close"
-for _ in $(seq 1 200); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "mirelda did not leave within 20 s of closing its window"
-wait "$app_pid"
-rc=$?
-app_pid=""
-[ $rc -eq 0 ] || fail "mirelda left with exit code $rc"
-grep -q "^mirelda_driver: hold: [0-9]* checks, 0 failed" "$dir/app.log" || fail "driver did not finish"
+close_and_expect_clean_exit hold
 echo "window test passed"

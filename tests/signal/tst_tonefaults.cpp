@@ -342,8 +342,9 @@ void TestToneFaults::fullDiskLeavesNothing() {
     QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
     // 8 KiB: a part of the tone fits, the rest does not.
     const QByteArray mount = "mount -t tmpfs -o size=8k tmpfs '" + QFile::encodeName(cache) + "'";
+    // Asked for, the fixture must run: a refused mount fails rather than passes unchecked.
     if (std::system(mount.constData()) != 0)
-        QSKIP("this machine does not let root mount a tmpfs");
+        QFAIL("MIRELDA_ROOT_FIXTURES=1, but this machine does not let root mount a tmpfs");
     const auto unmount = qScopeGuard(
         [&] { (void)std::system(("umount '" + QFile::encodeName(cache) + "'").constData()); });
 

@@ -200,8 +200,9 @@ void TestCacheFaults::presetMeetsFault() {
             QSKIP(rootFixturesSkipReason());
         // 8 KiB: part of the tone fits, then the disk is full.
         mounted = run("mount -t tmpfs -o size=8k tmpfs '" + sound8 + "'");
+        // Asked for, the fixture must run: a refused mount is a failure.
         if (!mounted)
-            QSKIP("this machine does not let root mount a tmpfs");
+            QFAIL("MIRELDA_ROOT_FIXTURES=1, but this machine does not let root mount a tmpfs");
     } else {
         QFAIL(qPrintable(u"unknown fault: "_s + fault));
     }

@@ -10,13 +10,12 @@ root=$1 out=$2
 
 # apt inside the root with its own settings, not mmdebstrap's.
 in_root() { chroot "$root" env -u APT_CONFIG DEBIAN_FRONTEND=noninteractive "$@"; }
-src=$(cd "$root/src" && echo mirelda-*)
 
-in_root env MIRELDA_PACKAGE_DIR=/build "/src/$src/tools/package" >"$root/package.out" 2>&1 ||
+in_root env MIRELDA_PACKAGE_DIR=/build /src/tools/package >"$root/package.out" 2>&1 ||
     { tail -n 60 "$root/package.out"; echo "in_root: FAILED: the package build"; exit 1; }
 deb=$(tail -n 1 "$root/package.out")
 # shellcheck disable=SC2016 # dpkg-query's ${...} are its own
 echo "in_root: built $(basename "$deb"), $(stat -c %s "$root$deb") bytes, against" \
     "$(in_root dpkg-query -W -f='${Package} ${Version}' 'libqt6core6*')"
-in_root "/src/$src/tests/package/checks.sh" "$deb"
+in_root /src/tests/package/checks.sh "$deb"
 cp "$root$deb" "$out/"

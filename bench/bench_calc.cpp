@@ -14,7 +14,8 @@ void BM_rechnen(benchmark::State& state) {
         benchmark::DoNotOptimize(rim);
         benchmark::DoNotOptimize(width);
         benchmark::DoNotOptimize(ratio);
-        const calc::TReifen tyre = calc::rechnen(rim, width, ratio);
+        // Not const: the optimizer may drop the work for a value read through a const reference.
+        calc::TReifen tyre = calc::rechnen(rim, width, ratio);
         benchmark::DoNotOptimize(tyre.Abrollumfang);
         benchmark::DoNotOptimize(tyre.Durchmesser);
     }

@@ -12,6 +12,7 @@
 #include "tests/audio/ToneCheck.h"
 #include "tests/support/SoundServer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -39,6 +40,22 @@ analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype 
     from = std::clamp<qsizetype>(from, 0, s.size());
     count = std::clamp<qsizetype>(count, 0, s.size() - from);
     return {s.constData() + from, static_cast<std::size_t>(count)};
+}
+
+// The index from which the line-out is silent, a 10 ms block with an RMS below `limit`,
+// looked for from `from` on as the samples arrive, for up to `timeoutMs`; -1 when it never is.
+qsizetype waitForSilence(SinkRecorder& rec, qsizetype from, double limit, int timeoutMs) {
+    constexpr qsizetype kBlock = kRate / 100;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (qsizetype i = from;; i += kBlock / 4) {
+        if (rec.size() < i + kBlock &&
+            !rec.waitForSamples(i + kBlock - rec.size(), int(deadline.remainingTime())))
+            return -1;
+        if (analysis::rms(slice(rec.samples(), i, kBlock)) < limit)
+            return i;
+        if (deadline.hasExpired())
+            return -1;
+    }
 }
 
 // A sine as the sound server would deliver an 8-bit tone: offset, quantised.
@@ -185,13 +202,23 @@ void TstAudio::loopsSwitchesAndStops() {
         tonecheck::awaitSteadyTone(rec, switchIndex + kRate / 4, 80.0, expectedAmplitude);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
 
+    // After the stop the line-out falls silent and stays so. How soon is the benchmark's to
+    // measure (tools/bench, with its budget): a loaded machine, under ThreadSanitizer, can be
+    // slow to deliver the stop, so the limit here is generous.
     const qint64 stoppedAt = rec.now();
     player.stop();
     QVERIFY(!player.isPlaying());
     const qsizetype stopIndex = rec.indexAt(stoppedAt);
-    QVERIFY(rec.waitForSamples(stopIndex + kRate - rec.size()));
-    const double rest = analysis::rms(slice(rec.samples(), stopIndex + kRate / 4, kRate * 3 / 4));
-    QVERIFY2(rest < expectedAmplitude * 0.01, qPrintable(QString("RMS after stop %1").arg(rest)));
+    const double quiet = expectedAmplitude * 0.01;
+    const qsizetype silentFrom = waitForSilence(rec, stopIndex, quiet, 5000);
+    QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after the stop");
+    const qsizetype until = std::max(stopIndex + kRate, silentFrom + kRate / 2);
+    QVERIFY(rec.waitForSamples(until - rec.size()));
+    const double rest = analysis::rms(slice(rec.samples(), silentFrom, until - silentFrom));
+    QVERIFY2(rest < quiet, qPrintable(QString("RMS %1 after the line-out fell silent %2 ms after "
+                                              "the stop")
+                                          .arg(rest)
+                                          .arg((silentFrom - stopIndex) * 1000 / kRate)));
 }
 
 void TstAudio::unplayableImages_data() {

@@ -1,162 +1,133 @@
 #!/usr/bin/env bash
-# Proves the Debian package on a fresh system: builds it with tools/package, checks it with
-# lintian, hardening-check, desktop-file-validate and appstreamcli, makes a minimal Debian 12
-# root with mmdebstrap from the mirror the machine's apt uses, installs the package there
-# with apt, runs the program as an ordinary user against the private sound server around
-# this script, and purges the package again (in_root.sh does the part inside the root).
+# The Debian package on one Debian release, tested the way Debian tests packages:
 #
-#   tools/with-pulse tests/package/fresh_root.sh
+# 1. The package, checked with that release's own tools (checks.sh: lintian, hardening-check,
+#    desktop-file-validate, appstreamcli). For this machine's own release it is built here by
+#    tools/package and checked here, which needs neither root nor a chroot; for another
+#    release both happen in a fresh root of that release (in_root.sh).
+# 2. Its as-installed tests, debian/tests, run by autopkgtest in a fresh testbed of that
+#    release: autopkgtest-virt-unshare on a root made by mmdebstrap.
 #
-# Needs root, as a chroot does; where the machine cannot make one it skips, saying why.
-# The downloaded Debian packages are kept in $MIRELDA_DEBIAN_CACHE (by default
+#   tests/package/fresh_root.sh SUITE      (a Debian release's code name)
+#
+# The fresh roots need root or a user with subordinate ids (tools/setup gives them to the
+# user it runs as). Where the machine lets no one make them, they are skipped, saying why;
+# under CI=true that fails instead. Debian's packages come from the mirror that this
+# machine's apt uses, and are kept in $MIRELDA_DEBIAN_CACHE (by default
 # ~/.cache/mirelda/debian-archives), so a second run downloads only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 here=$PWD/tests/package
+suite=${1:?usage: fresh_root.sh SUITE}
 start=$SECONDS
-
+say() { echo "fresh_root $suite: $*"; }
 fail() {
-    echo "fresh_root: FAILED: $*" >&2
+    echo "fresh_root $suite: FAILED: $*" >&2
     exit 1
 }
 skip() {
-    echo "fresh_root: SKIPPED: $*"
+    [ "${CI:-}" != true ] || fail "$* (CI needs this part)"
+    say "SKIPPED the rest: $*"
     exit 0
 }
 
-# --- can this machine make a chroot? ------------------------------------------------------
-[ "$(id -u)" -eq 0 ] || skip "a chroot needs root (run as root, as CI does)"
-probe=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-probe.XXXXXX")
-if ! mount -t tmpfs none "$probe" 2>/dev/null; then
-    rmdir "$probe"
-    skip "this machine lets no one mount file systems (a container without CAP_SYS_ADMIN?)"
-fi
-umount "$probe"
-rmdir "$probe"
-chroot / true 2>/dev/null || skip "chroot is not allowed here"
-command -v mmdebstrap >/dev/null || fail "mmdebstrap missing (tools/setup installs it)"
-[ -n "${PULSE_SERVER:-}" ] || fail "no sound server: run under tools/with-pulse"
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-fresh-root.XXXXXX")
-tcp_module=""
-parec_pid=""
-cleanup() {
-    [ -n "$parec_pid" ] && kill "$parec_pid" 2>/dev/null
-    [ -n "$tcp_module" ] && pactl unload-module "$tcp_module" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
+host_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
-# --- the package and its checks -------------------------------------------------------------
-# MIRELDA_PACKAGE_DEB names a package built already, to check it without building again.
-deb=${MIRELDA_PACKAGE_DEB:-$(tools/package | tail -n 1)}
-[ -s "$deb" ] || fail "tools/package gave no package"
-echo "fresh_root: package $deb, $(stat -c %s "$deb") bytes"
-
-# lintian runs as root but says so; its findings are what counts.
-lintian_rc=0
-lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
-    lintian_rc=$?
-grep -v '^running with root privileges' "$work/lintian.txt" || true
-[ $lintian_rc -eq 0 ] || fail "lintian reports errors or warnings"
-echo "fresh_root: lintian --pedantic: $(grep -c -v '^running with root privileges' "$work/lintian.txt") findings"
-dpkg-deb -x "$deb" "$work/contents"
-# PIE, stack protector, fortify, relro and bindnow. Control-flow protection (IBT, SHSTK) is
-# not asked for: Debian 12's C start files do not carry it, so no program linked there can.
-hardening-check --nocfprotection "$work/contents/usr/bin/mirelda" ||
-    fail "hardening-check finds a missing hardening flag"
-desktop-file-validate "$work"/contents/usr/share/applications/*.desktop ||
-    fail "desktop-file-validate rejects the desktop entry"
-appstreamcli validate --no-net "$work"/contents/usr/share/metainfo/*.metainfo.xml ||
-    fail "appstreamcli rejects the metainfo"
-
-# The driver that acts as the user inside the root, built without sanitizers.
-export CMAKE_CXX_COMPILER_LAUNCHER=""
-command -v ccache >/dev/null && CMAKE_CXX_COMPILER_LAUNCHER=ccache
-if ! { cmake -S . -B build/package-driver -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIRELDA_BENCH=OFF \
-    -DCMAKE_CXX_COMPILER_LAUNCHER="$CMAKE_CXX_COMPILER_LAUNCHER" &&
-    cmake --build build/package-driver --target mirelda_driver; } >"$work/driver.log" 2>&1; then
-    cat "$work/driver.log" >&2
-    fail "the driver did not build"
+# --- 1. the package, on this machine's release: needs no root ---------------------------------
+if [ "$suite" = "$host_suite" ]; then
+    # MIRELDA_PACKAGE_DEB names a package built already, to check it without building again.
+    deb=${MIRELDA_PACKAGE_DEB:-$(tools/package | tail -n 1)}
+    [ -s "$deb" ] || fail "tools/package gave no package"
+    say "package $deb, $(stat -c %s "$deb") bytes"
+    "$here/checks.sh" "$deb" || fail "the package's checks (above)"
 fi
-driver=$PWD/build/package-driver/tests/e2e/libmirelda_driver.so
-[ -s "$driver" ] || fail "no driver at $driver"
 
-# --- the sound server, reachable from inside the root ----------------------------------------
-# The root shares the network but not the file system: the private server also listens on
-# a local TCP port.
-for port in $(shuf -i 20000-60000 -n 20); do
-    if tcp_module=$(pactl load-module module-native-protocol-tcp port="$port" listen=127.0.0.1 \
-        auth-anonymous=1 2>/dev/null); then
-        break
-    fi
-    tcp_module=""
-done
-[ -n "$tcp_module" ] || fail "the sound server would not listen on a local TCP port"
+# --- can this machine make a fresh root? ------------------------------------------------------
+command -v mmdebstrap >/dev/null || fail "mmdebstrap missing (tools/setup installs it)"
+command -v autopkgtest >/dev/null || fail "autopkgtest missing (tools/setup installs it)"
+# autopkgtest-virt-unshare needs subordinate ids even as root; mmdebstrap, as root, does not.
+unshare --map-auto --map-root-user true 2>/dev/null ||
+    skip "no user namespace with subordinate ids for $(id -un) (tools/setup adds them)"
 
 # --- the mirror apt uses here ------------------------------------------------------------------
-mirror=""
+# deb822 stanzas (or one-line entries) naming this machine's release: the archive, and its
+# security updates. Each release gets the same places, with its own updates.
+mirror="" security=""
 for f in /etc/apt/sources.list.d/*.sources; do
     [ -e "$f" ] || continue
-    # deb822: the URIs of the stanza whose suites include bookworm itself.
-    mirror=$(awk '/^URIs:/ {u=$2} /^Suites:/ {for (i = 2; i <= NF; i++) if ($i == "bookworm") s=1}
-        /^$/ {if (s && u != "") {print u; exit} u=""; s=0}
-        END {if (s && u != "") print u}' "$f" | head -n 1)
-    [ -n "$mirror" ] && break
+    while read -r uri s; do
+        case "$s" in
+            "$host_suite") [ -n "$mirror" ] || mirror=$uri ;;
+            "$host_suite-security") [ -n "$security" ] || security=$uri ;;
+        esac
+    done < <(awk '/^URIs:/ {u = $2} /^Suites:/ {for (i = 2; i <= NF; i++) s[$i] = 1}
+        /^$/ {for (x in s) print u, x; delete s}
+        END {for (x in s) print u, x}' "$f")
 done
-if [ -z "$mirror" ] && [ -e /etc/apt/sources.list ]; then
-    mirror=$(awk '$1 == "deb" && $3 == "bookworm" {print $2; exit}' /etc/apt/sources.list)
+if [ -e /etc/apt/sources.list ]; then
+    [ -n "$mirror" ] || mirror=$(awk -v s="$host_suite" '$1 == "deb" && $3 == s {print $2; exit}' \
+        /etc/apt/sources.list)
+    [ -n "$security" ] || security=$(awk -v s="$host_suite-security" \
+        '$1 == "deb" && $3 == s {print $2; exit}' /etc/apt/sources.list)
 fi
 mirror=${mirror:-http://deb.debian.org/debian}
-echo "fresh_root: Debian 12 from $mirror"
+sources=("deb $mirror $suite main" "deb $mirror $suite-updates main")
+[ -z "$security" ] || sources+=("deb $security $suite-security main")
+say "Debian $suite from $mirror${security:+ and $security}"
 
-cache=${MIRELDA_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirelda/debian-archives}
+cache=${MIRELDA_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirelda/debian-archives}/$suite
 mkdir -p "$cache"
+# mmdebstrap with the downloads of earlier runs, keeping what it downloads now: once its
+# packages are in, and again after the customize hooks given (a failing hook stops it).
+debstrap() { # mmdebstrap's own arguments; the suite, target and mirrors come last
+    # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hook shell
+    mmdebstrap --variant=apt \
+        --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
+        --setup-hook="sync-in $cache /var/cache/apt/archives/" \
+        --customize-hook="sync-out /var/cache/apt/archives $cache" \
+        "$@" \
+        --customize-hook="sync-out /var/cache/apt/archives $cache" \
+        "$suite" "$target" "${sources[@]}" >"$work/mmdebstrap.log" 2>&1 ||
+        { grep -v '^I: ' "$work/mmdebstrap.log" >&2; fail "mmdebstrap failed (see above)"; }
+}
 
-# The line-out, recorded at the null sink from before the program starts.
-# Small fragments: with the default ones parec hands over only its first block here.
-parec -d nullsink.monitor --raw --format=s16le --rate=44100 --channels=1 --latency-msec=25 \
-    >"$work/line-out.raw" &
-parec_pid=$!
-for _ in $(seq 1 50); do
-    [ -s "$work/line-out.raw" ] && break
-    sleep 0.1
-done
-[ -s "$work/line-out.raw" ] || fail "the recorder delivered nothing within 5 s"
+src=$(tools/package --source "$work")
 
-# --- the fresh root ------------------------------------------------------------------------
-cp "$deb" "$driver" "$work/"
-# shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hook shell
-mmdebstrap --variant=apt --mode=root --skip=essential/unlink \
-    --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
-    --setup-hook="sync-in $cache /var/cache/apt/archives/" \
-    --customize-hook="copy-in $work/${deb##*/} $work/${driver##*/} /tmp/" \
-    --customize-hook="bash $here/in_root.sh \"\$1\" /tmp/${deb##*/} /tmp/${driver##*/} tcp:127.0.0.1:$port $work; echo \$? >$work/in_root.rc" \
-    --customize-hook="sync-out /var/cache/apt/archives $cache" \
-    bookworm /dev/null "$mirror" >"$work/mmdebstrap.log" 2>&1 ||
-    { grep -v '^I: ' "$work/mmdebstrap.log" >&2; fail "mmdebstrap failed (see above)"; }
-# The downloads are kept even when the check inside fails, hence its own exit code.
-if [ "$(cat "$work/in_root.rc" 2>/dev/null)" != 0 ]; then
-    grep -v '^I: ' "$work/mmdebstrap.log" >&2
-    fail "the check in the fresh root failed (see above)"
+# --- 1. the package, on another release: built and checked in a fresh root of it ----------
+if [ "$suite" != "$host_suite" ]; then
+    mkdir "$work/out"
+    target=/dev/null
+    # shellcheck disable=SC2016 # "$1" is the root, expanded by mmdebstrap's hook shell
+    debstrap --include=build-essential,dpkg-dev,lintian,devscripts,desktop-file-utils,appstream \
+        --customize-hook='mkdir "$1/src"' --customize-hook="sync-in $src /src" \
+        --customize-hook="bash $here/in_root.sh \"\$1\" $work/out; echo \$? >$work/in_root.rc"
+    # The downloads are kept even when the build fails, hence its own exit code.
+    if [ "$(cat "$work/in_root.rc" 2>/dev/null)" != 0 ]; then
+        grep -v '^I: ' "$work/mmdebstrap.log" >&2
+        fail "the build or the checks in the fresh root failed (see above)"
+    fi
+    grep -e '^checks:' -e '^in_root:' "$work/mmdebstrap.log" | sed "s/^/fresh_root $suite: /"
+    deb=$(echo "$work"/out/*.deb)
+    [ -s "$deb" ] || fail "the build in the fresh root gave no package"
 fi
-grep '^fresh_root:' "$work/mmdebstrap.log"
-kill "$parec_pid" 2>/dev/null
-wait "$parec_pid" 2>/dev/null
-parec_pid=""
 
-# The "50" preset plays 40 Hz: the recording holds a stretch of it. Rising zero crossings
-# within the loud stretch give its frequency.
-od -An -v -td2 -w2 "$work/line-out.raw" | awk '
-    { x = $1 + 0; n++ }
-    x > 2000 || x < -2000 { if (!first) first = n; last = n; loud++ }
-    prev < 0 && x >= 0 && first && n - last < 441 { if (!c0) c0 = n; c1 = n; rises++ }
-    { prev = x }
-    END {
-        if (loud < 4410) { printf "only %d loud samples\n", loud; exit 1 }
-        f = (rises - 1) * 44100 / (c1 - c0)
-        printf "fresh_root: the null sink got %.0f ms of loud signal at %.2f Hz\n", loud * 1000 / 44100, f
-        if (f < 39.5 || f > 40.5) exit 1
-    }' || fail "no 40 Hz tone at the null sink"
-
-echo "fresh_root: passed in $((SECONDS - start)) s"
+# --- 2. the as-installed tests -------------------------------------------------------------------
+# The testbed keeps its package lists, so that autopkgtest can install the tests' dependencies;
+# it reads and adds to the same downloads.
+target=$work/testbed.tar
+debstrap --skip=cleanup/apt/lists
+rc=0
+autopkgtest --output-dir "$work/autopkgtest" --no-built-binaries "$deb" "$src/" -- \
+    unshare --release "$suite" --tarball "$target" --bind "$cache" /var/cache/apt/archives \
+    >"$work/autopkgtest.log" 2>&1 || rc=$?
+if [ $rc -ne 0 ]; then
+    tail -n 80 "$work/autopkgtest.log" >&2
+    fail "autopkgtest exited with $rc"
+fi
+# The tests' own report lines, then autopkgtest's verdict for each.
+grep -h -e '^dependencies:' -e '^plays-tone:' -e '^purge-while-running:' "$work/autopkgtest/log" |
+    sed "s/^/fresh_root $suite: /" || true
+sed "s/^/fresh_root $suite: autopkgtest: /" "$work/autopkgtest/summary"
+say "passed in $((SECONDS - start)) s"

@@ -34,7 +34,7 @@ template <class W> struct Window {
         layout->addWidget(other);
         layout->addWidget(widget);
         top.show();
-        QApplication::setActiveWindow(&top);
+        top.activateWindow();
     }
     bool activate() { return QTest::qWaitForWindowActive(&top); }
 };

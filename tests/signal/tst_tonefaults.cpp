@@ -367,8 +367,9 @@ void TestToneFaults::fullDiskLeavesNothing() {
     // 8 KiB: a part of the tone fits, the rest does not.
     const QByteArray mount =
         "mount -t tmpfs -o size=8k,mode=0700 tmpfs '" + QFile::encodeName(sound) + "'";
+    // Asked for, the fixture must run: a refused mount fails rather than passes unchecked.
     if (std::system(mount.constData()) != 0)
-        QSKIP("this machine does not let root mount a tmpfs");
+        QFAIL("MIRELDA_ROOT_FIXTURES=1, but this machine does not let root mount a tmpfs");
     const auto unmount = qScopeGuard(
         [&] { (void)std::system(("umount '" + QFile::encodeName(sound) + "'").constData()); });
 

@@ -228,8 +228,9 @@ void TestCacheFaults::presetMeetsFault() {
         // 8 KiB: part of the tone fits, then the disk is full.
         QVERIFY(QDir().mkdir(sound));
         mounted = run("mount -t tmpfs -o size=8k,mode=0700 tmpfs '" + sound8 + "'");
+        // Asked for, the fixture must run: a refused mount is a failure.
         if (!mounted)
-            QSKIP("this machine does not let root mount a tmpfs");
+            QFAIL("MIRELDA_ROOT_FIXTURES=1, but this machine does not let root mount a tmpfs");
         f.showWindow();
     } else {
         QFAIL(qPrintable(u"unknown fault: "_s + fault));

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Checks a built Debian package of Mirelda with the tools of the Debian release it runs on:
+# lintian (pedantic; every error and warning fails), hardening-check on the program, and
+# desktop-file-validate and appstreamcli on the desktop entry and the AppStream metadata.
+# Needs neither root nor a chroot; fresh_root.sh runs it on this machine and inside a fresh
+# root of each other release. Lines starting "checks:" are the report.
+#
+#   tests/package/checks.sh DEB
+set -euo pipefail
+
+deb=$1
+fail() {
+    echo "checks: FAILED: $*" >&2
+    exit 1
+}
+release=$(. /etc/os-release && echo "$PRETTY_NAME")
+work=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-checks.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# lintian says so when it runs as root; its findings are what counts.
+lintian_rc=0
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 ||
+    lintian_rc=$?
+grep -v '^running with root privileges' "$work/lintian.txt" || true
+[ $lintian_rc -eq 0 ] || fail "lintian on $release reports errors or warnings"
+echo "checks: lintian $(lintian --print-version) --pedantic on $release:" \
+    "$(grep -c -v '^running with root privileges' "$work/lintian.txt") findings, no error or warning"
+
+dpkg-deb -x "$deb" "$work/contents"
+# PIE, stack protector, fortify, relro and bindnow everywhere. Control-flow protection (IBT,
+# SHSTK) only where the release's C start files carry it: not on Debian 12, whose
+# hardening-check does not know branch protection yet. Branch protection is arm64's; on
+# amd64 the newer hardening-check reports it missing all the same.
+options=()
+if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+    [ "$(dpkg --print-architecture)" != amd64 ] || options+=(--nobranchprotection)
+else
+    options+=(--nocfprotection)
+fi
+hardening-check "${options[@]}" "$work/contents/usr/bin/mirelda" ||
+    fail "hardening-check ${options[*]} finds a missing hardening flag"
+desktop-file-validate "$work"/contents/usr/share/applications/*.desktop ||
+    fail "desktop-file-validate rejects the desktop entry"
+appstreamcli validate --no-net "$work"/contents/usr/share/metainfo/*.metainfo.xml ||
+    fail "appstreamcli rejects the metainfo"
+echo "checks: hardening-check ${options[*]}, desktop-file-validate and appstreamcli" \
+    "$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1) pass on $release"

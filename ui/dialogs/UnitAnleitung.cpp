@@ -18,6 +18,8 @@ namespace {
 
 // The lines are joined with CR LF as stored; the label drops them and breaks only at <br>.
 // Each line of words is translated on its own; markup and empty lines stand as they are.
+// Long lines are split into adjacent literals for reading, not by a missing comma.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 constexpr const char* kInstructions[] = {
     QT_TRANSLATE_NOOP("mirelda::ui::TForm3", "<b>1) Sie haben original Bereifung:</b>"),
     "<br>",
@@ -55,6 +57,7 @@ constexpr const char* kInstructions[] = {
     QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
                       "Besuchen Sie uns im Internet <link>Wendholm Elektronik</link>"),
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 QString instructionsText() {
     QStringList lines;

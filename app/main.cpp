@@ -1,6 +1,6 @@
 #include "DisplayFailure.h"
 #include "platform/ProcessSignals.h"
-#include "platform/QtTranslations.h"
+#include "platform/Translations.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
 #include "ui/main/UnitMain.h"
@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     // A Wayland desktop matches the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRELDA_APP_ID));
     ui::applyApplicationStyle();
-    installQtTranslations(app); // without them Qt's own texts stay English, nothing more
+    // Before any window: every text is set as its control is made. A translation that is
+    // missing leaves its texts as written, nothing more.
+    const Translations translations(programLanguage());
     QApplication::setWindowIcon(programIcon());
 
 #ifdef MIRELDA_SYSTEM_INSTALL

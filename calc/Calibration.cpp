@@ -3,6 +3,8 @@
 #include "calc/NumberFormat.h"
 #include "calc/Tyre.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace mirelda::calc {
@@ -107,11 +109,11 @@ ChangeResult computeChange(const ChangeInput& in) {
     double p = reference->Abrollumfang / wishedTyre.Abrollumfang;
     if (p > 1) {
         p = 1 / p;
-        out.direction = QStringLiteral("Step down");
+        out.direction = QCoreApplication::translate("Calibration", "Step down");
     } else if (p != 1) {
-        out.direction = QStringLiteral("Step up");
+        out.direction = QCoreApplication::translate("Calibration", "Step up");
     } else {
-        out.direction = QStringLiteral("no change");
+        out.direction = QCoreApplication::translate("Calibration", "no change");
     }
     out.faktor = p;
     // The caption keeps the fields' blanks: it is the size as entered.

@@ -19,7 +19,7 @@ Led::Led(QWidget* parent)
 
 void Led::updateAccessibleState() {
     // The colour is all a sighted user gets; a screen reader gets it in words.
-    setAccessibleDescription(m_status ? QStringLiteral("an") : QStringLiteral("aus"));
+    setAccessibleDescription(m_status ? tr("an") : tr("aus"));
 }
 
 void Led::setStatus(bool on) {

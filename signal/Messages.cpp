@@ -2,6 +2,7 @@
 
 #include "signal/WaveFormat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cerrno>
@@ -26,64 +27,73 @@ const FileFaultCategory& fileFaultCategory() {
     return category;
 }
 
-// The wording follows the German C library where it has one, so the texts read as the
-// user knows them from other programs.
-QString errnoText(int value) {
+// The wording follows the C library where it has one (the German one for the source texts,
+// the English one for their translation), so the texts read as the user knows them from
+// other programs.
+const char* errnoWords(int value) {
     switch (value) {
     case ENOENT:
-        return u"Datei oder Verzeichnis nicht gefunden"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Datei oder Verzeichnis nicht gefunden");
     case EACCES:
-        return u"Keine Berechtigung"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Keine Berechtigung");
     case EPERM:
-        return u"Die Operation ist nicht erlaubt"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Die Operation ist nicht erlaubt");
     case EROFS:
-        return u"Das Dateisystem ist nur lesbar"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Das Dateisystem ist nur lesbar");
     case ENOSPC:
-        return u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
     case EDQUOT:
-        return u"Der zugewiesene Plattenplatz (Quota) ist überschritten"_s;
+        return QT_TRANSLATE_NOOP("Messages",
+                                 "Der zugewiesene Plattenplatz (Quota) ist überschritten");
     case EFBIG:
-        return u"Die Datei ist zu groß"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Die Datei ist zu groß");
     case ENOTDIR:
-        return u"Ist kein Verzeichnis"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Ist kein Verzeichnis");
     case EISDIR:
-        return u"Ist ein Verzeichnis"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Ist ein Verzeichnis");
     case EEXIST:
-        return u"Die Datei existiert bereits"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Die Datei existiert bereits");
     case EIO:
-        return u"Eingabe-/Ausgabefehler"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Eingabe-/Ausgabefehler");
     case ENAMETOOLONG:
-        return u"Der Dateiname ist zu lang"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Der Dateiname ist zu lang");
     case ELOOP:
-        return u"Zu viele Ebenen aus symbolischen Links"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Zu viele Ebenen aus symbolischen Links");
     case EMFILE:
     case ENFILE:
-        return u"Zu viele offene Dateien"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Zu viele offene Dateien");
     case ENOMEM:
-        return u"Nicht genügend Hauptspeicher verfügbar"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Nicht genügend Hauptspeicher verfügbar");
     case EBUSY:
-        return u"Das Gerät oder die Ressource ist belegt"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Das Gerät oder die Ressource ist belegt");
     case EXDEV:
-        return u"Ungültiger Link über Gerätegrenzen hinweg"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Ungültiger Link über Gerätegrenzen hinweg");
     case EINVAL:
-        return u"Das Argument ist ungültig"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Das Argument ist ungültig");
     case EAGAIN:
-        return u"Die Ressource ist zur Zeit nicht verfügbar"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Die Ressource ist zur Zeit nicht verfügbar");
     case ENXIO:
-        return u"Kein solches Gerät oder keine solche Adresse"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Kein solches Gerät oder keine solche Adresse");
     case ENODEV:
-        return u"Kein passendes Gerät gefunden"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Kein passendes Gerät gefunden");
     case ETXTBSY:
-        return u"Die Datei ist in Benutzung"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Die Datei ist in Benutzung");
     case ESTALE:
-        return u"Veralteter Dateizugriff (NFS)"_s;
+        return QT_TRANSLATE_NOOP("Messages", "Veralteter Dateizugriff (NFS)");
     default:
         break;
     }
+    return nullptr;
+}
+
+QString errnoText(int value) {
+    if (const char* words = errnoWords(value))
+        return QCoreApplication::translate("Messages", words);
     // strerrorname_np is a GNU extension (glibc 2.32); the symbol says more than a number.
     if (const char* symbol = ::strerrorname_np(value))
-        return u"Fehler des Betriebssystems (%1)"_s.arg(QString::fromLatin1(symbol));
-    return u"Unbekannter Fehler des Betriebssystems"_s;
+        return QCoreApplication::translate("Messages", "Fehler des Betriebssystems (%1)")
+            .arg(QString::fromLatin1(symbol));
+    return QCoreApplication::translate("Messages", "Unbekannter Fehler des Betriebssystems");
 }
 
 } // namespace
@@ -96,17 +106,18 @@ QString reasonText(std::error_code error) {
     if (error.category() == fileFaultCategory()) {
         switch (static_cast<FileFault>(error.value())) {
         case FileFault::Incomplete:
-            return u"Die Datei wurde nicht vollständig geschrieben"_s;
+            return QCoreApplication::translate("Messages",
+                                               "Die Datei wurde nicht vollständig geschrieben");
         case FileFault::Link:
-            return u"Ist ein Verweis"_s;
+            return QCoreApplication::translate("Messages", "Ist ein Verweis");
         case FileFault::ForeignOwner:
-            return u"Gehört einem anderen Benutzer"_s;
+            return QCoreApplication::translate("Messages", "Gehört einem anderen Benutzer");
         case FileFault::OpenToOthers:
-            return u"Ist für andere Benutzer beschreibbar"_s;
+            return QCoreApplication::translate("Messages", "Ist für andere Benutzer beschreibbar");
         case FileFault::Unexpected:
             return unknownError();
         }
-        return u"Unbekannter Dateifehler"_s;
+        return QCoreApplication::translate("Messages", "Unbekannter Dateifehler");
     }
     if (error.category() == std::generic_category() || error.category() == std::system_category())
         return errnoText(error.value());
@@ -115,55 +126,64 @@ QString reasonText(std::error_code error) {
 
 QString cacheDirFailure(const QString& dir, std::error_code error) {
     // Our own faults are about a directory that is there: "angelegt" would be untrue.
-    const QString text = error.category() == fileFaultCategory()
-                             ? u"Das Verzeichnis %1 kann nicht benutzt werden: %2"_s
-                             : u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s;
+    const QString text =
+        error.category() == fileFaultCategory()
+            ? QCoreApplication::translate("Messages",
+                                          "Das Verzeichnis %1 kann nicht benutzt werden: %2")
+            : QCoreApplication::translate("Messages",
+                                          "Das Verzeichnis %1 kann nicht angelegt werden: %2");
     return text.arg(QDir::toNativeSeparators(dir), reasonText(error));
 }
 
 QString toneFileFailure(const QString& path, std::error_code error) {
-    return u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(
-        QDir::toNativeSeparators(path), reasonText(error));
+    return QCoreApplication::translate("Messages",
+                                       "Die Tondatei %1 kann nicht geschrieben werden: %2")
+        .arg(QDir::toNativeSeparators(path), reasonText(error));
 }
 
 QString tooHighMessage(std::int32_t frequency) {
-    return u"Sample rate of %1 is too Low to play a tone of %2Hz"_s.arg(
-        QString::number(kSampleRate), QString::number(frequency));
+    return QCoreApplication::translate("Messages",
+                                       "Sample rate of %1 is too Low to play a tone of %2Hz")
+        .arg(QString::number(kSampleRate), QString::number(frequency));
 }
 
 QString unknownError() {
-    return u"Unbekannter Fehler"_s;
+    return QCoreApplication::translate("Messages", "Unbekannter Fehler");
 }
 
 QString reasonText(SoundFault fault) {
     switch (fault) {
     case SoundFault::NoServer:
-        return u"Kein Tonserver erreichbar."_s;
+        return QCoreApplication::translate("Messages", "Kein Tonserver erreichbar.");
     case SoundFault::Refused:
-        return u"Der Tonserver verweigert den Zugriff."_s;
+        return QCoreApplication::translate("Messages", "Der Tonserver verweigert den Zugriff.");
     case SoundFault::NoAnswer:
-        return u"Der Tonserver antwortet nicht."_s;
+        return QCoreApplication::translate("Messages", "Der Tonserver antwortet nicht.");
     case SoundFault::ConnectionLost:
-        return u"Die Verbindung zum Tonserver ist abgebrochen."_s;
+        return QCoreApplication::translate("Messages",
+                                           "Die Verbindung zum Tonserver ist abgebrochen.");
     case SoundFault::Ended:
-        return u"Der Tonserver hat die Wiedergabe beendet."_s;
+        return QCoreApplication::translate("Messages", "Der Tonserver hat die Wiedergabe beendet.");
     case SoundFault::NoOutput:
-        return u"Der Tonserver hat keinen Audioausgang."_s;
+        return QCoreApplication::translate("Messages", "Der Tonserver hat keinen Audioausgang.");
     case SoundFault::FormatRefused:
-        return u"Der Tonserver nimmt das Tonformat nicht an."_s;
+        return QCoreApplication::translate("Messages",
+                                           "Der Tonserver nimmt das Tonformat nicht an.");
     case SoundFault::NoLibrary:
-        return u"Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar."_s;
+        return QCoreApplication::translate(
+            "Messages", "Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar.");
     case SoundFault::BadTone:
-        return u"Die Tondaten sind unbrauchbar."_s;
+        return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
     case SoundFault::Other:
         break;
     }
-    return u"Der Tonserver meldet einen Fehler."_s;
+    return QCoreApplication::translate("Messages", "Der Tonserver meldet einen Fehler.");
 }
 
 QString soundFailure(bool whilePlaying, SoundFault fault) {
-    return (whilePlaying ? u"Die Tonausgabe ist abgebrochen: %1"_s
-                         : u"Die Tonausgabe kann nicht starten: %1"_s)
+    return (whilePlaying
+                ? QCoreApplication::translate("Messages", "Die Tonausgabe ist abgebrochen: %1")
+                : QCoreApplication::translate("Messages", "Die Tonausgabe kann nicht starten: %1"))
         .arg(reasonText(fault));
 }
 

@@ -8,8 +8,9 @@
 namespace mirelda::signal {
 
 // Every text the program shows in a message box, and the operating system's reasons
-// behind them, in the program's one language. The C library words its reasons after the
-// process locale, which need not be German or even installed, so they are worded here.
+// behind them, written in German and translated through Qt (context "Messages") into the
+// program's language. The C library words its reasons after the process locale, which need
+// not be the program's language or even installed, so they are worded here.
 
 // Failures of our own that the operating system does not report as such.
 enum class FileFault {

@@ -78,7 +78,7 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
 }
 
 bool frequencyTooHigh(std::int32_t frequency) {
-    return frequency > SampleRate * 0.6;
+    return frequency > kSampleRate * 0.6;
 }
 
 } // namespace mirelda::signal

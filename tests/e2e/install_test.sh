@@ -59,7 +59,7 @@ appstreamcli validate --no-net "$metainfo" >"$dir/appstream.log" 2>&1 ||
 echo "installed into $prefix; desktop entry and metadata valid"
 
 start_xvfb
-env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
+env -u LANGUAGE -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
     QT_QPA_PLATFORM=xcb ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
     MIRELDA_DRIVER=quit LD_PRELOAD="$driver" \
     timeout -k 5 60 "$link" >"$dir/app.log" 2>&1

@@ -27,8 +27,8 @@ fi
 start=$SECONDS
 for run in $(seq 1 "$runs"); do
     log="$dir/run.log"
-    env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen \
-        ASAN_OPTIONS="$asan_options:log_path=$dir/sanitizer" LSAN_OPTIONS="$lsan_options" \
+    env -u LANGUAGE -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 \
+        QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$asan_options:log_path=$dir/sanitizer" LSAN_OPTIONS="$lsan_options" \
         MIRELDA_DRIVER="$mode" LD_PRELOAD="$driver" \
         timeout -k 5 "$limit" "$dir/mirelda" >"$log" 2>&1
     rc=$?

@@ -17,42 +17,61 @@ namespace mirelda::ui {
 namespace {
 
 // The lines are joined with CR LF as stored; the label drops them and breaks only at <br>.
-const QStringList kInstructions = {
-    u"<b>1) Sie haben original Bereifung:</b>"_s,
-    u"<br>"_s,
-    u"   *  Wählen Sie ihr Motorrad in der Auswahlbox aus."_s,
-    u"<br>"_s,
-    u"<br>"_s,
-    QString(),
-    u"<b>2) Sie haben geänderte Bereifung/Felgen auf Ihrem Motorrad</b>"_s,
-    u"<br>"_s,
-    u"   *  Geben Sie die geänderten Größen in die Felder ein"_s,
-    u"<br>"_s,
-    u"<br>"_s,
-    QString(),
-    u"Verbinden Sie den Line-Out Ausgang des Laptop/PC mit dem Tachosensor Stecker unter der "
-    u"rechten Seitenabdeckung (zweipoliger Verbinder)"_s,
-    u"<br>"_s,
-    QString(),
-    u"Tonausgabe einschalten (<b>Ausgabe aktiv</b>)"_s,
-    u"<br>"_s,
-    u"Stellen Sie den Einsteller für die Ausgangslautstärke so ein, dass der Tacho eine "
-    u"Geschwindigkeit anzeigt."_s,
-    u"<br>"_s,
-    u"Sie können nun verschiedene Geschwindigkeiten vorgeben und den Tacho darauf angleichen. "
-    u"Der Einsteller für den Tacho befindet sich im Tachogehäuse. "_s,
-    u"<br>"_s,
-    u"<br>"_s,
-    QString(),
-    u"Besuchen Sie uns im Internet <link>Wendholm Elektronik</link>"_s,
+// Each line of words is translated on its own; markup and empty lines stand as they are.
+// Long lines are split into adjacent literals for reading, not by a missing comma.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
+constexpr const char* kInstructions[] = {
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3", "<b>1) Sie haben original Bereifung:</b>"),
+    "<br>",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "   *  Wählen Sie ihr Motorrad in der Auswahlbox aus."),
+    "<br>",
+    "<br>",
+    "",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "<b>2) Sie haben geänderte Bereifung/Felgen auf Ihrem Motorrad</b>"),
+    "<br>",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "   *  Geben Sie die geänderten Größen in die Felder ein"),
+    "<br>",
+    "<br>",
+    "",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "Verbinden Sie den Line-Out Ausgang des Laptop/PC mit dem Tachosensor "
+                      "Stecker unter der rechten Seitenabdeckung (zweipoliger Verbinder)"),
+    "<br>",
+    "",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3", "Tonausgabe einschalten (<b>Ausgabe aktiv</b>)"),
+    "<br>",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "Stellen Sie den Einsteller für die Ausgangslautstärke so ein, dass der "
+                      "Tacho eine Geschwindigkeit anzeigt."),
+    "<br>",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "Sie können nun verschiedene Geschwindigkeiten vorgeben und den Tacho "
+                      "darauf angleichen. Der Einsteller für den Tacho befindet sich im "
+                      "Tachogehäuse. "),
+    "<br>",
+    "<br>",
+    "",
+    QT_TRANSLATE_NOOP("mirelda::ui::TForm3",
+                      "Besuchen Sie uns im Internet <link>Wendholm Elektronik</link>"),
 };
+// NOLINTEND(bugprone-suspicious-missing-comma)
+
+QString instructionsText() {
+    QStringList lines;
+    for (const char* line : kInstructions)
+        lines << TForm3::tr(line);
+    return lines.join(u"\r\n"_s);
+}
 
 } // namespace
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent) {
     setObjectName(u"Form3"_s);
-    setWindowTitle(u"Anleitung"_s);
+    setWindowTitle(tr("Anleitung"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(681, 237);
@@ -61,7 +80,7 @@ TForm3::TForm3(QWidget* parent)
     JvLinkLabel1 = new LinkLabel(this);
     JvLinkLabel1->setObjectName(u"JvLinkLabel1"_s);
     JvLinkLabel1->setGeometry(32, 32, 641, 182);
-    JvLinkLabel1->setLinkText(kInstructions.join(u"\r\n"_s));
+    JvLinkLabel1->setLinkText(instructionsText());
 
     connect(JvLinkLabel1, &LinkLabel::linkClicked, this, [this](int number, const QString& text) {
         // Our markup gives links no parameter, so the handler's is always empty.

@@ -41,7 +41,7 @@ TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
     : QDialog(parent)
     , m_wegstrecke(std::move(wegstrecke)) {
     setObjectName(u"Form2"_s);
-    setWindowTitle(u"Eingabe Tageskilometer"_s);
+    setWindowTitle(tr("Eingabe Tageskilometer"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(ui::pixelFont(11));
@@ -53,8 +53,8 @@ TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
     Label1->setGeometry(104, 8, 13, 56);
     Label1->setFont(ui::pixelFont(48, true));
     SpinEdit2 = numberField(this, "SpinEdit2", QRect(120, 16, 41, 35), 9);
-    JvXPButton1 = button(this, "JvXPButton1", QRect(8, 72, 57, 25), u"Abbruch"_s);
-    JvXPButton7 = button(this, "JvXPButton7", QRect(72, 72, 90, 25), u"Übernehmen"_s);
+    JvXPButton1 = button(this, "JvXPButton1", QRect(8, 72, 57, 25), tr("Abbruch"));
+    JvXPButton7 = button(this, "JvXPButton7", QRect(72, 72, 90, 25), tr("Übernehmen"));
 
     setTabOrder(JvXPButton7, JvXPButton1);
     setTabOrder(JvXPButton1, SpinEdit1);

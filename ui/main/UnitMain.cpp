@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -72,6 +73,18 @@ W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args
     return w;
 }
 
+// A label without a size of its own follows its text. QLabel sizes itself to the text's
+// advance; italic glyphs lean a pixel beyond it at either end ("Abrollumfang"), and the
+// label would cut that pixel off.
+void fitToText(QLabel* label) {
+    const QRect ink = label->fontMetrics().tightBoundingRect(label->text());
+    label->setContentsMargins(std::max(0, -ink.left()), 0, 0, 0);
+    label->adjustSize();
+    const int room = label->contentsRect().width();
+    if (ink.right() + 1 > room)
+        label->resize(label->width() + ink.right() + 1 - room, label->height());
+}
+
 // A label that sizes itself to its text unless the layout gives it a size.
 QLabel* label(QWidget* parent, const char* name, QPoint place, const QString& text, ui::Style style,
               QSize fixedSize = {}) {
@@ -82,14 +95,13 @@ QLabel* label(QWidget* parent, const char* name, QPoint place, const QString& te
     if (fixedSize.isValid())
         l->resize(fixedSize);
     else
-        l->adjustSize();
+        fitToText(l);
     return l;
 }
 
-// A label without a size of its own follows its text.
 void setAutoSizedText(QLabel* label, const QString& text) {
     label->setText(text);
-    label->adjustSize();
+    fitToText(label);
 }
 
 QLineEdit* readOnlyEdit(QWidget* parent, const char* name, const QRect& geometry) {
@@ -144,8 +156,8 @@ void TForm1::releaseAudio() {
 // --- layout -----------------------------------------------------------------
 
 void TForm1::createControls() {
-    Label1 = label(this, "Label1", {8, 8}, u"K-Tacho kalibrieren"_s, ui::Style::Title, {205, 25});
-    Label11 = make<MouseLabel>(this, "Label11", QRect(738, 17, 61, 16), u"Anleitung"_s);
+    Label1 = label(this, "Label1", {8, 8}, tr("K-Tacho kalibrieren"), ui::Style::Title, {205, 25});
+    Label11 = make<MouseLabel>(this, "Label11", QRect(738, 17, 61, 16), tr("Anleitung"));
     ui::applyStyle(Label11, ui::Style::Link);
     Label11->setCursor(Qt::PointingHandCursor);
 
@@ -154,11 +166,11 @@ void TForm1::createControls() {
     Tacho_Bild->hide();
 
     GroupBox4 = make<GroupBox>(this, "GroupBox4", QRect(8, 40, 449, 217),
-                               u"K-Modell oder Reifengröße wählen"_s);
-    GroupBox3 = make<GroupBox>(this, "GroupBox3", QRect(8, 264, 449, 89), u"Neuer Wunschreifen"_s);
+                               tr("K-Modell oder Reifengröße wählen"));
+    GroupBox3 = make<GroupBox>(this, "GroupBox3", QRect(8, 264, 449, 89), tr("Neuer Wunschreifen"));
     GroupBox2 =
-        make<GroupBox>(this, "GroupBox2", QRect(8, 360, 449, 105), u"Faktor Tachoangleichung"_s);
-    GroupBox5 = make<GroupBox>(this, "GroupBox5", QRect(464, 40, 337, 425), u"Tachojustierung"_s);
+        make<GroupBox>(this, "GroupBox2", QRect(8, 360, 449, 105), tr("Faktor Tachoangleichung"));
+    GroupBox5 = make<GroupBox>(this, "GroupBox5", QRect(464, 40, 337, 425), tr("Tachojustierung"));
     for (auto* box : {GroupBox4, GroupBox3, GroupBox2})
         ui::applyStyle(box, ui::Style::G);
     ui::applyStyle(GroupBox5, ui::Style::H);
@@ -167,7 +179,7 @@ void TForm1::createControls() {
     StatusBar1 =
         make<QStatusBar>(this, "StatusBar1", QRect(0, kClientHeight - 19, kClientWidth, 19));
     auto* credit = new QLabel(
-        u"Berechnung Tachoangleichung und Tachosignal für die K-Modelle – Wendholm Elektronik"_s);
+        tr("Berechnung Tachoangleichung und Tachosignal für die K-Modelle – Wendholm Elektronik"));
     credit->setObjectName(u"StatusPanel1"_s);
     credit->setFixedWidth(650);
     StatusBar1->addWidget(credit);
@@ -201,55 +213,55 @@ void TForm1::createTyreChoice() {
     TabSheet1->setObjectName(u"TabSheet1"_s);
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(u"TabSheet2"_s);
-    PageControl1->addTab(TabSheet1, u"Auswahl K-Modell"_s);
-    PageControl1->addTab(TabSheet2, u"Freie Reifeneingabe"_s);
+    PageControl1->addTab(TabSheet1, tr("Auswahl K-Modell"));
+    PageControl1->addTab(TabSheet2, tr("Freie Reifeneingabe"));
     PageControl1->setActivePage(1); // as stored; INIT brings the model tab to the front
 
     ComboBox1 = make<ComboBox>(TabSheet1, "ComboBox1", QRect(0, 0, 177, 23));
     Image1 = make<QLabel>(TabSheet1, "Image1", QRect(QPoint(0, 24), kModelPictureSize));
-    Label3 = label(TabSheet1, "Label3", {208, 32}, u"Hinterrad"_s, ui::Style::A, {57, 14});
+    Label3 = label(TabSheet1, "Label3", {208, 32}, tr("Hinterrad"), ui::Style::A, {57, 14});
     Edit1 = readOnlyEdit(TabSheet1, "Edit1", QRect(224, 48, 193, 21));
-    Label4 = label(TabSheet1, "Label4", {208, 72}, u"Durchmesser"_s, ui::Style::A);
+    Label4 = label(TabSheet1, "Label4", {208, 72}, tr("Durchmesser"), ui::Style::A);
     Edit2 = readOnlyEdit(TabSheet1, "Edit2", QRect(224, 88, 105, 21));
-    Label5 = label(TabSheet1, "Label5", {208, 112}, u"Abrollumfang"_s, ui::Style::A);
+    Label5 = label(TabSheet1, "Label5", {208, 112}, tr("Abrollumfang"), ui::Style::A);
     Edit3 = readOnlyEdit(TabSheet1, "Edit3", QRect(224, 128, 105, 21));
 
-    Label30 = label(TabSheet2, "Label30", {8, 37}, u"Reifen Breite mm"_s, ui::Style::A);
+    Label30 = label(TabSheet2, "Label30", {8, 37}, tr("Reifen Breite mm"), ui::Style::A);
     MaskEdit4 = sizeField(TabSheet2, "MaskEdit4", {8, 53});
     Label32 = label(TabSheet2, "Label32", {112, 39}, u"/"_s, ui::Style::S, {10, 44});
-    Label31 = label(TabSheet2, "Label31", {136, 37}, u"Reifen Höhe/Breite"_s, ui::Style::A);
+    Label31 = label(TabSheet2, "Label31", {136, 37}, tr("Reifen Höhe/Breite"), ui::Style::A);
     MaskEdit5 = sizeField(TabSheet2, "MaskEdit5", {136, 53});
-    Label33 = label(TabSheet2, "Label33", {272, 37}, u"Felgendurchmesser in Zoll"_s, ui::Style::A,
+    Label33 = label(TabSheet2, "Label33", {272, 37}, tr("Felgendurchmesser in Zoll"), ui::Style::A,
                     {145, 14});
     MaskEdit6 = sizeField(TabSheet2, "MaskEdit6", {272, 53});
-    Label34 = label(TabSheet2, "Label34", {56, 104}, u"Durchmesser"_s, ui::Style::A);
+    Label34 = label(TabSheet2, "Label34", {56, 104}, tr("Durchmesser"), ui::Style::A);
     Edit4 = readOnlyEdit(TabSheet2, "Edit4", QRect(72, 120, 105, 21));
-    Label35 = label(TabSheet2, "Label35", {248, 104}, u"Abrollumfang"_s, ui::Style::A);
+    Label35 = label(TabSheet2, "Label35", {248, 104}, tr("Abrollumfang"), ui::Style::A);
     Edit5 = readOnlyEdit(TabSheet2, "Edit5", QRect(264, 120, 105, 21));
 }
 
 void TForm1::createWishedTyre() {
-    Label6 = label(GroupBox3, "Label6", {29, 24}, u"Reifen Breite mm"_s, ui::Style::A);
+    Label6 = label(GroupBox3, "Label6", {29, 24}, tr("Reifen Breite mm"), ui::Style::A);
     MaskEdit1 = sizeField(GroupBox3, "MaskEdit1", {29, 40});
     Label9 = label(GroupBox3, "Label9", {133, 28}, u"/"_s, ui::Style::S, {10, 44});
-    Label8 = label(GroupBox3, "Label8", {157, 24}, u"Reifen Höhe/Breite"_s, ui::Style::A);
+    Label8 = label(GroupBox3, "Label8", {157, 24}, tr("Reifen Höhe/Breite"), ui::Style::A);
     MaskEdit2 = sizeField(GroupBox3, "MaskEdit2", {157, 40});
-    Label10 = label(GroupBox3, "Label10", {293, 24}, u"Felgendurchmesser in Zoll"_s, ui::Style::A,
+    Label10 = label(GroupBox3, "Label10", {293, 24}, tr("Felgendurchmesser in Zoll"), ui::Style::A,
                     {145, 14});
     MaskEdit3 = sizeField(GroupBox3, "MaskEdit3", {293, 40});
 }
 
 void TForm1::createFactorReadouts() {
     constexpr QSize kReadout(121, 22);
-    Label47 = label(GroupBox2, "Label47", {8, 24}, u"Kilometer"_s, ui::Style::A);
+    Label47 = label(GroupBox2, "Label47", {8, 24}, tr("Kilometer"), ui::Style::A);
     Bevel4 = bevel(GroupBox2, "Bevel4", QRect(8, 40, 137, 33));
     Label12 = label(GroupBox2, "Label12", {16, 45}, {}, ui::Style::F, kReadout);
-    Label48 = label(GroupBox2, "Label48", {156, 24}, u"Meilen"_s, ui::Style::A);
+    Label48 = label(GroupBox2, "Label48", {156, 24}, tr("Meilen"), ui::Style::A);
     Bevel5 = bevel(GroupBox2, "Bevel5", QRect(156, 40, 137, 33));
     Label45 = label(GroupBox2, "Label45", {164, 45}, {}, ui::Style::F, kReadout);
-    Label38 = label(GroupBox2, "Label38", {289, 15}, u"Momentane"_s, ui::Style::A, {90, 14});
+    Label38 = label(GroupBox2, "Label38", {289, 15}, tr("Momentane"), ui::Style::A, {90, 14});
     Label38->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label36 = label(GroupBox2, "Label36", {304, 26}, u"Tachoabweichung"_s, ui::Style::A);
+    Label36 = label(GroupBox2, "Label36", {304, 26}, tr("Tachoabweichung"), ui::Style::A);
     Bevel6 = bevel(GroupBox2, "Bevel6", QRect(304, 40, 137, 33));
     Label37 = label(GroupBox2, "Label37", {312, 48}, {}, ui::Style::Deviation, {121, 16});
     Label25 = label(GroupBox2, "Label25", {8, 77}, {}, ui::Style::Direction, {200, 16});
@@ -260,7 +272,7 @@ void TForm1::createFactorReadouts() {
 void TForm1::createGaugePanel() {
     QWidget* box = GroupBox5;
     JvLED1 = make<Led>(box, "JvLED1", QRect(6, 14, 17, 17));
-    CheckBox1 = make<QCheckBox>(box, "CheckBox1", QRect(30, 14, 97, 17), u"Ausgabe aktiv"_s);
+    CheckBox1 = make<QCheckBox>(box, "CheckBox1", QRect(30, 14, 97, 17), tr("Ausgabe aktiv"));
     ui::applyStyle(CheckBox1, ui::Style::CheckBox);
     ui::darkCheckMark(CheckBox1);
 
@@ -271,38 +283,38 @@ void TForm1::createGaugePanel() {
     for (auto* l : {Label7, Label2})
         l->setAlignment(Qt::AlignCenter);
 
-    JvXPButton12 = make<FlatButton>(box, "JvXPButton12", QRect(67, 234, 51, 14), u"SET"_s);
-    JvXPButton12->setHint(u"Setze Tageskilometerzähler auf wahlfreie Anzeige"_s);
-    JvXPButton13 = make<FlatButton>(box, "JvXPButton13", QRect(160, 234, 51, 14), u"RESET"_s);
-    JvXPButton13->setHint(u"Tageskilometerzähler auf \"0\" stellen"_s);
+    JvXPButton12 = make<FlatButton>(box, "JvXPButton12", QRect(67, 234, 51, 14), tr("SET"));
+    JvXPButton12->setHint(tr("Setze Tageskilometerzähler auf wahlfreie Anzeige"));
+    JvXPButton13 = make<FlatButton>(box, "JvXPButton13", QRect(160, 234, 51, 14), tr("RESET"));
+    JvXPButton13->setHint(tr("Tageskilometerzähler auf \"0\" stellen"));
     for (auto* b : {JvXPButton12, JvXPButton13})
         ui::applyStyle(b, ui::Style::K);
 
-    Label46 = label(box, "Label46", {14, 282}, u"Soll-Anzeige Tacho"_s, ui::Style::B);
+    Label46 = label(box, "Label46", {14, 282}, tr("Soll-Anzeige Tacho"), ui::Style::B);
     Bevel3 = bevel(box, "Bevel3", QRect(14, 296, 251, 50));
     Label24 = label(box, "Label24", {13, 297}, u"0  km/h"_s, ui::Style::Speed, {252, 44});
     Label24->setAlignment(Qt::AlignCenter);
-    Label27 = label(box, "Label27", {13, 347}, u"Lautstärke"_s, ui::Style::B, {57, 14});
+    Label27 = label(box, "Label27", {13, 347}, tr("Lautstärke"), ui::Style::B, {57, 14});
     Label29 = label(box, "Label29", {71, 347}, u"50 %"_s, ui::Style::B);
 
     JvTrackBar1 = make<GradientSlider>(box, "JvTrackBar1", QRect(13, 356, 121, 25));
     JvTrackBar1->setRange(0, 255);
     JvTrackBar1->setPosition(128);
     JvTrackBar1->setGradientColor(ui::kNavy);
-    JvTrackBar1->setToolTip(u"Lautstärke LINE-OUT"_s);
+    JvTrackBar1->setToolTip(tr("Lautstärke LINE-OUT"));
 
     RadioButton1 =
-        make<QRadioButton>(box, "RadioButton1", QRect(144, 352, 121, 17), u"Originalbereifung"_s);
+        make<QRadioButton>(box, "RadioButton1", QRect(144, 352, 121, 17), tr("Originalbereifung"));
     RadioButton1->setChecked(true);
     RadioButton2 = make<QRadioButton>(box, "RadioButton2", QRect(144, 368, 113, 17), QString());
     for (auto* radio : {RadioButton1, RadioButton2})
         ui::darkCheckMark(radio);
 
-    Label26 = label(box, "Label26", {13, 383}, u"Geschwindigkeit"_s, ui::Style::B);
+    Label26 = label(box, "Label26", {13, 383}, tr("Geschwindigkeit"), ui::Style::B);
     TrackBar1 = make<GradientSlider>(box, "TrackBar1", QRect(13, 391, 308, 24));
     TrackBar1->setRange(0, 240);
     TrackBar1->setGradientColor(Qt::red);
-    TrackBar1->setToolTip(u"Frei Auswahl der Geschwindigkeit"_s);
+    TrackBar1->setToolTip(tr("Frei Auswahl der Geschwindigkeit"));
     // The slider captions reach a few pixels into the sliders below them; keep them readable.
     for (auto* caption : {Label27, Label29, Label26})
         caption->raise();
@@ -310,7 +322,7 @@ void TForm1::createGaugePanel() {
     const auto preset = [box](const char* name, int speed, QPoint place) {
         auto* b = make<FlatButton>(box, name, QRect(place, QSize(50, 25)), QString::number(speed));
         b->setTag(speed);
-        b->setHint(u"Voreingestellte Geschwindigkeit auswählen"_s);
+        b->setHint(tr("Voreingestellte Geschwindigkeit auswählen"));
         b->setAccessibleName(QString::number(speed) + u" km/h"_s);
         ui::applyStyle(b, ui::Style::K);
         return b;
@@ -345,30 +357,30 @@ void TForm1::nameForAssistiveTechnology() {
     // What a screen reader cannot take from a caption: the controls we draw ourselves, the
     // buttons whose captions only make sense by their place, and fields that have no caption
     // of their own. Displays keep their text as the name and say in the description what it is.
-    Image2->setAccessibleName(u"Tacho"_s);
-    JvLED1->setAccessibleName(u"Ausgabe"_s);
-    Label2->setAccessibleDescription(u"Tageskilometer in km"_s);
-    JvTrackBar1->setAccessibleName(u"Lautstärke"_s);
-    TrackBar1->setAccessibleName(u"Geschwindigkeit in km/h"_s);
-    JvXPButton12->setAccessibleName(u"Tageskilometer setzen"_s);
-    JvXPButton13->setAccessibleName(u"Tageskilometer auf 0 stellen"_s);
+    Image2->setAccessibleName(tr("Tacho"));
+    JvLED1->setAccessibleName(tr("Ausgabe"));
+    Label2->setAccessibleDescription(tr("Tageskilometer in km"));
+    JvTrackBar1->setAccessibleName(tr("Lautstärke"));
+    TrackBar1->setAccessibleName(tr("Geschwindigkeit in km/h"));
+    JvXPButton12->setAccessibleName(tr("Tageskilometer setzen"));
+    JvXPButton13->setAccessibleName(tr("Tageskilometer auf 0 stellen"));
 
     const auto nameSize = [](MaskEdit* width, MaskEdit* ratio, MaskEdit* rim, const QString& tyre) {
-        width->setAccessibleName(tyre + u": Breite in mm"_s);
-        ratio->setAccessibleName(tyre + u": Höhe/Breite in %"_s);
-        rim->setAccessibleName(tyre + u": Felgendurchmesser in Zoll"_s);
+        width->setAccessibleName(tr("%1: Breite in mm").arg(tyre));
+        ratio->setAccessibleName(tr("%1: Höhe/Breite in %").arg(tyre));
+        rim->setAccessibleName(tr("%1: Felgendurchmesser in Zoll").arg(tyre));
     };
-    nameSize(MaskEdit1, MaskEdit2, MaskEdit3, u"Wunschreifen"_s);
-    nameSize(MaskEdit4, MaskEdit5, MaskEdit6, u"Bezugsreifen"_s);
-    Edit1->setAccessibleName(u"Hinterrad"_s);
+    nameSize(MaskEdit1, MaskEdit2, MaskEdit3, tr("Wunschreifen"));
+    nameSize(MaskEdit4, MaskEdit5, MaskEdit6, tr("Bezugsreifen"));
+    Edit1->setAccessibleName(tr("Hinterrad"));
     for (auto* e : {Edit2, Edit4})
-        e->setAccessibleName(u"Durchmesser"_s);
+        e->setAccessibleName(tr("Durchmesser"));
     for (auto* e : {Edit3, Edit5})
-        e->setAccessibleName(u"Abrollumfang"_s);
-    Label12->setAccessibleDescription(u"Faktor Tachoangleichung, Kilometer"_s);
-    Label45->setAccessibleDescription(u"Faktor Tachoangleichung, Meilen"_s);
-    Label37->setAccessibleDescription(u"Momentane Tachoabweichung"_s);
-    Label24->setAccessibleDescription(u"Soll-Anzeige Tacho"_s);
+        e->setAccessibleName(tr("Abrollumfang"));
+    Label12->setAccessibleDescription(tr("Faktor Tachoangleichung, Kilometer"));
+    Label45->setAccessibleDescription(tr("Faktor Tachoangleichung, Meilen"));
+    Label37->setAccessibleDescription(tr("Momentane Tachoabweichung"));
+    Label24->setAccessibleDescription(tr("Soll-Anzeige Tacho"));
 }
 
 void TForm1::connectEvents() {
@@ -515,7 +527,7 @@ void TForm1::SET_CHANGE(int index) {
     Label37->setText(out.deviation);
     RadioButton2->setText(out.wishedSize);
     // Without a comparison the caption is empty; the name still says what the button is for.
-    RadioButton2->setAccessibleName(u"Wunschreifen "_s + out.wishedSize);
+    RadioButton2->setAccessibleName(tr("Wunschreifen %1").arg(out.wishedSize));
 
     if (out.restart && CheckBox1->isChecked())
         CheckBox1Click();

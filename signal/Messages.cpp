@@ -142,6 +142,12 @@ QString reasonText(SoundFault fault) {
         return u"Der Tonserver nimmt das Tonformat nicht an."_s;
     case SoundFault::NoLibrary:
         return u"Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar."_s;
+    case SoundFault::NoDevice:
+        return u"Es ist kein Audioausgabegerät vorhanden."_s;
+    case SoundFault::DeviceLost:
+        return u"Das Audioausgabegerät ist nicht mehr verfügbar."_s;
+    case SoundFault::NoAudioService:
+        return u"Der Windows-Audiodienst läuft nicht."_s;
     case SoundFault::BadTone:
         return u"Die Tondaten sind unbrauchbar."_s;
     case SoundFault::Other:

@@ -114,8 +114,7 @@ public:
         format.nBlockAlign = 1;
         format.nAvgBytesPerSec = signal::SampleRate;
         const DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
-                            AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY |
-                            AUDCLNT_STREAMFLAGS_NOPERSIST;
+                            AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY | AUDCLNT_STREAMFLAGS_NOPERSIST;
         hr = m_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, kBufferHns, 0, &format, nullptr);
         if (SUCCEEDED(hr)) {
             m_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);

@@ -45,8 +45,8 @@ public:
     }
 
     void run(const QStringList& commands) {
-        m_process.start(u"wine"_s, QStringList{qEnvironmentVariable("MIRELDA_WINE_TONE_PLAYER")} +
-                                        commands);
+        m_process.start(u"wine"_s,
+                        QStringList{qEnvironmentVariable("MIRELDA_WINE_TONE_PLAYER")} + commands);
     }
     bool finish(int timeoutMs) {
         if (!m_process.waitForFinished(timeoutMs)) {
@@ -101,9 +101,8 @@ void TstWineAudio::loopsSwitchesAndStops() {
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));
     WinePlayer player(rec);
-    player.run({u"tone"_s, u"24"_s, u"wait"_s, u"3500"_s, u"tone"_s, u"80"_s,
-                u"wait"_s, u"3000"_s, u"volume"_s, u"50"_s, u"wait"_s, u"2500"_s,
-                u"stop"_s, u"wait"_s, u"1500"_s});
+    player.run({u"tone"_s, u"24"_s, u"wait"_s, u"3500"_s, u"tone"_s, u"80"_s, u"wait"_s, u"3000"_s,
+                u"volume"_s, u"50"_s, u"wait"_s, u"2500"_s, u"stop"_s, u"wait"_s, u"1500"_s});
 
     const qint64 started = player.waitFor(u"at tone 24"_s);
     QVERIFY2(started >= 0, qPrintable(player.lines().join(u'\n')));
@@ -119,8 +118,8 @@ void TstWineAudio::loopsSwitchesAndStops() {
     const tonecheck::Verdict at80 =
         tonecheck::awaitSteadyTone(rec, switchIndex + Rate / 4, 80.0, FullAmplitude, 2.0, 1);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
-    const QList<double> crossings = analysis::risingCrossings(
-        slice(rec.samples(), switchIndex + Rate / 4, Rate * 2), Rate);
+    const QList<double> crossings =
+        analysis::risingCrossings(slice(rec.samples(), switchIndex + Rate / 4, Rate * 2), Rate);
     const double frequency = analysis::fitFrequency(crossings);
     QVERIFY2(std::abs(frequency / 80.0 - 1.0) < 1e-4, qPrintable(QString::number(frequency)));
 
@@ -145,7 +144,8 @@ void TstWineAudio::loopsSwitchesAndStops() {
         }
     }
     QVERIFY2(silentFrom >= 0, "still sounding half a second after the stop");
-    const double rest = analysis::rms(slice(rec.samples(), silentFrom, stopIndex + Rate - silentFrom));
+    const double rest =
+        analysis::rms(slice(rec.samples(), silentFrom, stopIndex + Rate - silentFrom));
     QVERIFY2(rest < FullAmplitude * 0.005, qPrintable(QString("RMS after stop %1").arg(rest)));
     QVERIFY(player.finish(20000));
     QCOMPARE(player.exitCode(), 0);

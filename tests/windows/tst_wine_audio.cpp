@@ -8,9 +8,12 @@
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/audio/ToneCheck.h"
 #include "tests/support/SoundServer.h"
+#include "tests/windows/AwakeSink.h"
 
 #include <QProcess>
 #include <QTest>
+
+#include <memory>
 
 #include <cmath>
 
@@ -88,12 +91,17 @@ private Q_SLOTS:
     void switchJoinsWithoutGapOrStep_data();
     void switchJoinsWithoutGapOrStep();
     void withoutSoundServer();
+
+private:
+    std::unique_ptr<AwakeSink> m_awake;
 };
 
 void TstWineAudio::initTestCase() {
     REQUIRE_SOUND_SERVER();
     QVERIFY2(!qEnvironmentVariableIsEmpty("MIRELDA_WINE_TONE_PLAYER"),
              "MIRELDA_WINE_TONE_PLAYER names no Windows tone player");
+    m_awake = std::make_unique<AwakeSink>();
+    QVERIFY(m_awake->started());
 }
 
 // The frequency exact, the switch heard soon, the volume at once, silence after the stop.

@@ -8,12 +8,15 @@
 #include "tests/audio/SinkRecorder.h"
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/support/SoundServer.h"
+#include "tests/windows/AwakeSink.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <cmath>
 
@@ -55,6 +58,7 @@ private:
     QProcess m_xvfb;
     QProcessEnvironment m_env;
     QString m_programDir; // Program Files\Mirelda, as a Unix path
+    std::unique_ptr<AwakeSink> m_awake;
 };
 
 void TstWineInstall::initTestCase() {
@@ -88,6 +92,8 @@ void TstWineInstall::initTestCase() {
     m_env.remove(u"QT_QPA_PLATFORM"_s);
 
     QVERIFY2(!run(u"wine"_s, {setup, u"/S"_s}, m_env).isNull(), "the silent install failed");
+    m_awake = std::make_unique<AwakeSink>();
+    QVERIFY(m_awake->started());
 }
 
 void TstWineInstall::cleanupTestCase() {

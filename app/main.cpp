@@ -1,4 +1,4 @@
-#include "DisplayCheck.h"
+#include "DisplayFailure.h"
 #include "platform/QtTranslations.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
@@ -13,10 +13,8 @@ using namespace mirelda::platform;
 using namespace mirelda::ui;
 
 int main(int argc, char** argv) {
-    if (!displayReachable(argc, argv))
-        return 1;
+    installDisplayFailureHandler();
     QApplication app(argc, argv);
-    displayOpened();
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));
     // A Wayland desktop matches the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(MIRELDA_APP_ID));

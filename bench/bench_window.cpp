@@ -23,18 +23,18 @@ namespace {
 class ShownWindow {
 public:
     ShownWindow() {
-        if (!dir_.isValid())
+        if (!m_dir.isValid())
             return;
-        form_ = std::make_unique<TForm1>(dir_.path());
-        form_->show();
-        if (!QTest::qWaitForWindowExposed(form_.get()))
-            form_.reset();
+        m_form = std::make_unique<TForm1>(m_dir.path());
+        m_form->show();
+        if (!QTest::qWaitForWindowExposed(m_form.get()))
+            m_form.reset();
     }
-    TForm1* form() const { return form_.get(); }
+    TForm1* form() const { return m_form.get(); }
 
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<TForm1> form_;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TForm1> m_form;
 };
 
 // Model 0 against the wished tyre 170/60 on 17: the full comparison, as on each key

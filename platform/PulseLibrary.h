@@ -37,7 +37,6 @@ struct PulseLibrary {
     X(pa_stream_disconnect)                                                                        \
     X(pa_stream_set_state_callback)                                                                \
     X(pa_stream_set_write_callback)                                                                \
-    X(pa_stream_set_underflow_callback)                                                            \
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_get_index)                                                                         \
     X(pa_stream_write)                                                                             \
@@ -47,8 +46,7 @@ struct PulseLibrary {
     X(pa_cvolume_set)                                                                              \
     X(pa_strerror)
 
-// `name` is both an expression and the member's declarator; parentheses would not compile.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is also a declarator, no room for them
 #define MIRELDA_PULSE_MEMBER(name) decltype(&::name) name = nullptr;
     MIRELDA_PULSE_FUNCTIONS(MIRELDA_PULSE_MEMBER)
 #undef MIRELDA_PULSE_MEMBER

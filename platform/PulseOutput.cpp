@@ -34,11 +34,11 @@ constexpr int kJoinMarginMs = 15;
 constexpr int kConnectTimeoutS = 2; // then the switch-on is given up and reported
 
 // Every tone is 8-bit unsigned mono: one byte a frame.
-constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(signal::SampleRate),
-                                 signal::Mono};
+constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(signal::kSampleRate),
+                                 signal::kMono};
 
 std::uint32_t bytesOf(int ms) {
-    return static_cast<std::uint32_t>(std::int64_t(signal::SampleRate) * ms / 1000);
+    return static_cast<std::uint32_t>(std::int64_t(signal::kSampleRate) * ms / 1000);
 }
 
 // The library's error numbers, as the user is told them.
@@ -165,7 +165,7 @@ void PulseOutput::applyVolume() {
 
 pa_cvolume PulseOutput::streamVolume() const {
     pa_cvolume volume;
-    m_pa->pa_cvolume_set(&volume, signal::Mono, m_pa->pa_sw_volume_from_linear(m_volume));
+    m_pa->pa_cvolume_set(&volume, signal::kMono, m_pa->pa_sw_volume_from_linear(m_volume));
     return volume;
 }
 
@@ -287,8 +287,8 @@ void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
     std::int64_t earliest = m_written;
     pa_usec_t played = 0;
     if (m_pa->pa_stream_get_time(m_stream, &played) == 0) {
-        const std::int64_t now = std::int64_t(played) * signal::SampleRate / 1'000'000;
-        earliest = now + std::int64_t(signal::SampleRate) * kJoinMarginMs / 1000;
+        const std::int64_t now = std::int64_t(played) * signal::kSampleRate / 1'000'000;
+        earliest = now + std::int64_t(signal::kSampleRate) * kJoinMarginMs / 1000;
     }
     earliest = std::clamp(earliest, m_toneStart, m_written);
 

@@ -7,6 +7,7 @@
 #include "signal/WaveReader.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace mirelda::platform {
 

@@ -1,5 +1,7 @@
 #include "signal/Extended.h"
 
+#include <QtGlobal>
+
 #include <bit>
 #include <cmath>
 #include <compare>
@@ -9,8 +11,8 @@ namespace mirelda::signal {
 
 namespace {
 
-constexpr std::uint64_t TopBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t Low32 = 0xFFFFFFFFu;
+constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kLow32 = 0xFFFFFFFFu;
 
 // Rounds `significand` + a fraction of one unit in its last place, given as how
 // that fraction compares with one half, to nearest with ties to even.
@@ -19,7 +21,7 @@ Extended rounded(bool negative, std::uint64_t significand, int exponent,
     if (std::is_gt(fractionToHalf) || (std::is_eq(fractionToHalf) && (significand & 1) != 0)) {
         ++significand;
         if (significand == 0) { // carried out of the top: 2^64
-            significand = TopBit;
+            significand = kTopBit;
             ++exponent;
         }
     }
@@ -33,29 +35,29 @@ struct Product {
 
 // The full 128-bit product from 32-bit halves: no 128-bit type on 32-bit machines.
 Product multiply(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t aLow = a & Low32;
+    const std::uint64_t aLow = a & kLow32;
     const std::uint64_t aHigh = a >> 32;
-    const std::uint64_t bLow = b & Low32;
+    const std::uint64_t bLow = b & kLow32;
     const std::uint64_t bHigh = b >> 32;
     const std::uint64_t lowLow = aLow * bLow;
     const std::uint64_t lowHigh = aLow * bHigh;
     const std::uint64_t highLow = aHigh * bLow;
     const std::uint64_t highHigh = aHigh * bHigh;
     // Three terms below 2^32 each: no overflow.
-    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & Low32) + (highLow & Low32);
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & kLow32) + (highLow & kLow32);
     return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-            (middle << 32) | (lowLow & Low32)};
+            (middle << 32) | (lowLow & kLow32)};
 }
 
 } // namespace
 
 Extended Extended::fromParts(bool negative, std::uint64_t significand, int exponent) {
     Extended x;
-    x.negative_ = negative;
+    x.m_negative = negative;
     if (significand != 0) {
         const int shift = std::countl_zero(significand);
-        x.significand_ = significand << shift;
-        x.exponent_ = exponent - shift;
+        x.m_significand = significand << shift;
+        x.m_exponent = exponent - shift;
     }
     return x;
 }
@@ -87,36 +89,36 @@ Extended Extended::pi() {
 }
 
 Extended operator*(const Extended& a, const Extended& b) {
-    const bool negative = a.negative_ != b.negative_;
+    const bool negative = a.m_negative != b.m_negative;
     if (a.isZero() || b.isZero())
         return Extended::fromParts(negative, 0, 0);
-    Product p = multiply(a.significand_, b.significand_);
-    int exponent = a.exponent_ + b.exponent_ + 64;
+    Product p = multiply(a.m_significand, b.m_significand);
+    int exponent = a.m_exponent + b.m_exponent + 64;
     // Both factors lie in [2^63, 2^64), so the product has 127 or 128 bits.
-    if ((p.high & TopBit) == 0) {
+    if ((p.high & kTopBit) == 0) {
         p.high = (p.high << 1) | (p.low >> 63);
         p.low <<= 1;
         --exponent;
     }
-    return rounded(negative, p.high, exponent, p.low <=> TopBit);
+    return rounded(negative, p.high, exponent, p.low <=> kTopBit);
 }
 
 Extended operator/(const Extended& a, const Extended& b) {
-    const bool negative = a.negative_ != b.negative_;
+    const bool negative = a.m_negative != b.m_negative;
     if (a.isZero())
         return Extended::fromParts(negative, 0, 0);
     // Long division one bit at a time. Both significands lie in [2^63, 2^64), so
     // the quotient lies between 1/2 and 2: one whole bit when n >= d, and then as
     // many fraction bits as make 64. The remainder stays below d throughout; its
     // doubling may pass 2^64, which the carry catches.
-    const std::uint64_t n = a.significand_;
-    const std::uint64_t d = b.significand_;
+    const std::uint64_t n = a.m_significand;
+    const std::uint64_t d = b.m_significand;
     const bool whole = n >= d;
     std::uint64_t quotient = whole ? 1 : 0;
     std::uint64_t remainder = whole ? n - d : n;
     const int steps = whole ? 63 : 64;
     for (int i = 0; i < steps; ++i) {
-        const bool carry = (remainder & TopBit) != 0;
+        const bool carry = (remainder & kTopBit) != 0;
         remainder <<= 1;
         quotient <<= 1;
         if (carry || remainder >= d) {
@@ -126,30 +128,33 @@ Extended operator/(const Extended& a, const Extended& b) {
     }
     // What is left is remainder/d of a unit in the last place; against one half
     // that is remainder against d - remainder.
-    return rounded(negative, quotient, a.exponent_ - b.exponent_ - steps,
+    return rounded(negative, quotient, a.m_exponent - b.m_exponent - steps,
                    remainder <=> d - remainder);
 }
 
 double Extended::toDouble() const {
     if (isZero())
-        return negative_ ? -0.0 : 0.0;
+        return m_negative ? -0.0 : 0.0;
+    // The value is at least 2^(m_exponent + 63); below 2^-1022 ldexp would round again.
+    Q_ASSERT(m_exponent + 63 >= std::numeric_limits<double>::min_exponent - 1);
     // 53 of the 64 bits stay; the 11 dropped ones are compared with one half.
-    constexpr int Dropped = 64 - std::numeric_limits<double>::digits;
-    constexpr std::uint64_t Half = std::uint64_t{1} << (Dropped - 1);
-    std::uint64_t kept = significand_ >> Dropped;
-    const std::uint64_t fraction = significand_ & ((Half << 1) - 1);
-    if (fraction > Half || (fraction == Half && (kept & 1) != 0))
+    constexpr int kDropped = 64 - std::numeric_limits<double>::digits;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
+    std::uint64_t kept = m_significand >> kDropped;
+    const std::uint64_t fraction = m_significand & ((kHalf << 1) - 1);
+    if (fraction > kHalf || (fraction == kHalf && (kept & 1) != 0))
         ++kept; // at most 2^53, still exact in a double
-    const double magnitude = std::ldexp(static_cast<double>(kept), exponent_ + Dropped);
-    return negative_ ? -magnitude : magnitude;
+    const double magnitude = std::ldexp(static_cast<double>(kept), m_exponent + kDropped);
+    Q_ASSERT(std::isfinite(magnitude));
+    return m_negative ? -magnitude : magnitude;
 }
 
 std::uint64_t Extended::truncatedMagnitude() const {
-    if (isZero() || exponent_ <= -64)
+    if (isZero() || m_exponent <= -64)
         return 0;
-    if (exponent_ > 0)
+    if (m_exponent > 0)
         return std::numeric_limits<std::uint64_t>::max();
-    return significand_ >> -exponent_;
+    return m_significand >> -m_exponent;
 }
 
 } // namespace mirelda::signal

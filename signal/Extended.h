@@ -34,22 +34,24 @@ public:
     friend Extended operator/(const Extended& a, const Extended& b);
 
     // Rounded to nearest, ties to even: the second rounding of a value that the
-    // extended type already rounded once, as a cast to double does.
+    // extended type already rounded once, as a cast to double does. Only for zero and
+    // values in double's normal range (2^-1022 up to its largest): a result in its
+    // subnormal range would be rounded twice. Asserted in debug builds.
     double toDouble() const;
     // The magnitude cut toward zero, at most the largest 64-bit number.
     std::uint64_t truncatedMagnitude() const;
 
-    bool isZero() const { return significand_ == 0; }
-    bool isNegative() const { return negative_; }
+    bool isZero() const { return m_significand == 0; }
+    bool isNegative() const { return m_negative; }
     // Normalised: the top bit is set unless the value is zero.
-    std::uint64_t significand() const { return significand_; }
+    std::uint64_t significand() const { return m_significand; }
     // The value is ±significand() × 2^exponent().
-    int exponent() const { return exponent_; }
+    int exponent() const { return m_exponent; }
 
 private:
-    bool negative_ = false;
-    std::uint64_t significand_ = 0;
-    int exponent_ = 0;
+    bool m_negative = false;
+    std::uint64_t m_significand = 0;
+    int m_exponent = 0;
 };
 
 } // namespace mirelda::signal

@@ -116,8 +116,8 @@ QString toneFileFailure(const QString& path, std::error_code error) {
 }
 
 QString tooHighMessage(std::int32_t frequency) {
-    return u"Sample rate of %1 is too Low to play a tone of %2Hz"_s.arg(QString::number(SampleRate),
-                                                                        QString::number(frequency));
+    return u"Sample rate of %1 is too Low to play a tone of %2Hz"_s.arg(
+        QString::number(kSampleRate), QString::number(frequency));
 }
 
 QString unknownError() {

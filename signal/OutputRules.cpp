@@ -13,8 +13,8 @@ namespace {
 std::int32_t toHertz(const Extended& value) {
     if (value.isNegative() || value.isZero())
         return 0;
-    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(std::min(value.truncatedMagnitude(), largest));
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(std::min(value.truncatedMagnitude(), kLargest));
 }
 
 } // namespace

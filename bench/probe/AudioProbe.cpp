@@ -94,7 +94,7 @@ void reportError(const QString& text) {
 class Recorder : public QObject {
 public:
     Recorder() {
-        connect(&parec_, &QProcess::readyReadStandardOutput, this, &Recorder::readAvailable);
+        connect(&m_parec, &QProcess::readyReadStandardOutput, this, &Recorder::readAvailable);
     }
     ~Recorder() override { stop(); }
 
@@ -102,59 +102,61 @@ public:
         // The probe is for this program only, not for the recorder.
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"LD_PRELOAD"_s);
-        parec_.setProcessEnvironment(env);
+        m_parec.setProcessEnvironment(env);
         // The recorder's fragment, from the bench per server. PulseAudio's null sink
         // renders ahead by about that much, so a short one keeps the click-to-sound
         // figures true. On PipeWire it becomes the whole graph's cycle instead: 5 ms
         // cycles, missed now and then by a server without real-time scheduling, dropped
         // whole cycles of every stream, the measuring's own fault.
         const QString fragment = qEnvironmentVariable("MIRELDA_PROBE_FRAGMENT_MS", u"5"_s);
-        parec_.start(u"parec"_s,
-                     {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
-                      u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec="_s + fragment});
-        if (!parec_.waitForStarted(3000))
+        m_parec.start(u"parec"_s,
+                      {u"-d"_s, u"nullsink.monitor"_s, u"--raw"_s, u"--format=s16le"_s,
+                       u"--rate=44100"_s, u"--channels=1"_s, u"--latency-msec="_s + fragment});
+        if (!m_parec.waitForStarted(3000))
             return false;
         // parec may take a while to deliver; then let it settle into small chunks.
-        for (int i = 0; i < 500 && samples_.isEmpty(); ++i)
+        for (int i = 0; i < 500 && m_samples.isEmpty(); ++i)
             spin(10);
-        if (samples_.isEmpty())
+        if (m_samples.isEmpty())
             return false;
         spin(500);
         return true;
     }
     void stop() {
-        if (parec_.state() == QProcess::NotRunning)
+        if (m_parec.state() == QProcess::NotRunning)
             return;
-        parec_.terminate();
-        if (!parec_.waitForFinished(2000))
-            parec_.kill();
-        parec_.waitForFinished(2000);
+        m_parec.terminate();
+        if (!m_parec.waitForFinished(2000))
+            m_parec.kill();
+        m_parec.waitForFinished(2000);
     }
 
-    const QList<std::int16_t>& samples() const { return samples_; }
+    const QList<std::int16_t>& samples() const { return m_samples; }
     // The recording so far as raw 16-bit samples, for a closer look at a figure.
     void dump(const QString& path) const {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
-            f.write(reinterpret_cast<const char*>(samples_.constData()),
-                    samples_.size() * qsizetype(sizeof(std::int16_t)));
+            f.write(reinterpret_cast<const char*>(m_samples.constData()),
+                    m_samples.size() * qsizetype(sizeof(std::int16_t)));
     }
-    qint64 timeOf(qsizetype index) const { return offsetNs_ + (index + 1) * 1'000'000'000 / kRate; }
+    qint64 timeOf(qsizetype index) const {
+        return m_offsetNs + (index + 1) * 1'000'000'000 / kRate;
+    }
     // The first sample that passed after the moment t, once the recording has reached
     // it: a monitor that delivers in large chunks is behind the clock for a while.
     qsizetype indexAfter(qint64 t) {
-        for (int waited = 0; samples_.isEmpty() || timeOf(samples_.size() - 1) < t; waited += 5) {
-            if (waited > 5000 || parec_.state() == QProcess::NotRunning)
+        for (int waited = 0; m_samples.isEmpty() || timeOf(m_samples.size() - 1) < t; waited += 5) {
+            if (waited > 5000 || m_parec.state() == QProcess::NotRunning)
                 break;
             spin(5);
         }
-        const qint64 i = (t - offsetNs_) * kRate / 1'000'000'000;
-        return std::clamp<qsizetype>(qsizetype(i), 0, samples_.size());
+        const qint64 i = (t - m_offsetNs) * kRate / 1'000'000'000;
+        return std::clamp<qsizetype>(qsizetype(i), 0, m_samples.size());
     }
     // Runs the event loop until the recording reaches the index.
     bool waitFor(qsizetype index, int timeoutMs = 5000) {
-        for (int waited = 0; samples_.size() <= index; waited += 5) {
-            if (waited > timeoutMs || parec_.state() == QProcess::NotRunning)
+        for (int waited = 0; m_samples.size() <= index; waited += 5) {
+            if (waited > timeoutMs || m_parec.state() == QProcess::NotRunning)
                 return false;
             spin(5);
         }
@@ -164,30 +166,30 @@ public:
 private:
     void readAvailable() {
         const qint64 now = probe::monotonicNs();
-        const QByteArray bytes = pending_ + parec_.readAllStandardOutput();
+        const QByteArray bytes = m_pending + m_parec.readAllStandardOutput();
         const qsizetype whole = bytes.size() / 2 * 2;
-        pending_ = bytes.mid(whole);
+        m_pending = bytes.mid(whole);
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
         for (qsizetype i = 0; i < whole; i += 2)
-            samples_.append(static_cast<std::int16_t>(p[i] | (p[i + 1] << 8)));
-        offsetNs_ = std::min(offsetNs_, now - samples_.size() * 1'000'000'000 / kRate);
+            m_samples.append(static_cast<std::int16_t>(p[i] | (p[i + 1] << 8)));
+        m_offsetNs = std::min(m_offsetNs, now - m_samples.size() * 1'000'000'000 / kRate);
     }
 
-    QProcess parec_;
-    QList<std::int16_t> samples_;
-    QByteArray pending_;
-    qint64 offsetNs_ = std::numeric_limits<qint64>::max();
+    QProcess m_parec;
+    QList<std::int16_t> m_samples;
+    QByteArray m_pending;
+    qint64 m_offsetNs = std::numeric_limits<qint64>::max();
 };
 
 class AudioProbe {
 public:
     void run(QWidget* form1) {
-        form1_ = form1;
-        if (!QTest::qWaitForWindowExposed(form1_)) {
+        m_form1 = form1;
+        if (!QTest::qWaitForWindowExposed(m_form1)) {
             reportError(u"main window never exposed"_s);
             return;
         }
-        if (!recorder_.start()) {
+        if (!m_recorder.start()) {
             reportError(u"parec delivered nothing: is a sound server running?"_s);
             return;
         }
@@ -225,35 +227,35 @@ public:
         // The window thread busy for 150 ms (a slow paint, a disk sync) while a tone plays.
         changed(u"JvXPButton4"_s, 80);
         for (int i = 0; i < kTrials; ++i) {
-            const qsizetype from = recorder_.indexAfter(probe::monotonicNs());
+            const qsizetype from = m_recorder.indexAfter(probe::monotonicNs());
             QThread::msleep(150);
-            if (!recorder_.waitFor(from + kRate)) {
+            if (!m_recorder.waitFor(from + kRate)) {
                 reportError(u"recording stalled"_s);
                 break;
             }
-            report("busy_gap_ms", longestSilenceMs(recorder_.samples(), from, from + kRate));
+            report("busy_gap_ms", longestSilenceMs(m_recorder.samples(), from, from + kRate));
         }
 
         // Switched off: how soon the line-out is silent.
         for (int i = 0; i < kTrials; ++i) {
             const qint64 t = probe::monotonicNs();
             click(u"CheckBox1"_s);
-            const qsizetype from = recorder_.indexAfter(t);
-            if (!recorder_.waitFor(from + kRate / 2)) {
+            const qsizetype from = m_recorder.indexAfter(t);
+            if (!m_recorder.waitFor(from + kRate / 2)) {
                 reportError(u"recording stalled"_s);
                 break;
             }
-            const QList<std::int16_t>& s = recorder_.samples();
+            const QList<std::int16_t>& s = m_recorder.samples();
             qsizetype i0 = from;
             for (qsizetype quiet = 0; i0 < from + kRate / 2 && quiet < kGapSamples; ++i0)
                 quiet = std::abs(int(s[i0])) <= kSilence ? quiet + 1 : 0;
-            report("stop_ms", double(recorder_.timeOf(i0 - kGapSamples) - t) / 1e6);
+            report("stop_ms", double(m_recorder.timeOf(i0 - kGapSamples) - t) / 1e6);
             click(u"JvXPButton4"_s);
             spin(700);
         }
-        recorder_.stop();
+        m_recorder.stop();
         if (const QString path = qEnvironmentVariable("MIRELDA_PROBE_DUMP"); !path.isEmpty())
-            recorder_.dump(path);
+            m_recorder.dump(path);
 
         // A tone looping with nobody watching: the program alone.
         click(u"JvXPButton4"_s);
@@ -273,13 +275,13 @@ public:
     }
 
     void finish() {
-        if (form1_)
-            form1_->close();
+        if (m_form1)
+            m_form1->close();
     }
 
 private:
     void click(const QString& name) {
-        auto* button = form1_->findChild<QAbstractButton*>(name);
+        auto* button = m_form1->findChild<QAbstractButton*>(name);
         if (!button) {
             reportError(u"no button "_s + name);
             return;
@@ -291,8 +293,8 @@ private:
     // index of the first sample after the click.
     std::optional<qsizetype> clickAndRecord(const QString& button, qint64 t) {
         click(button);
-        const qsizetype from = recorder_.indexAfter(t);
-        if (!recorder_.waitFor(from + kRate)) {
+        const qsizetype from = m_recorder.indexAfter(t);
+        if (!m_recorder.waitFor(from + kRate)) {
             reportError(u"recording stalled"_s);
             return std::nullopt;
         }
@@ -308,7 +310,7 @@ private:
         if (!clicked)
             return std::nullopt;
         const qsizetype from = *clicked;
-        const QList<std::int16_t>& s = recorder_.samples();
+        const QList<std::int16_t>& s = m_recorder.samples();
         report("change_gap_ms", longestSilenceMs(s, from - kRate / 10, from + kRate));
         // Before the slider's own restart of the output half a second after a preset.
         const analysis::Samples window(s.constData() + from, std::size_t(kRate / 2));
@@ -318,7 +320,7 @@ private:
             reportError(u"%1: no %2 Hz within half a second"_s.arg(button).arg(expectedHz));
             return std::nullopt;
         }
-        return double(recorder_.timeOf(from + qsizetype(start * kRate)) - t) / 1e6;
+        return double(m_recorder.timeOf(from + qsizetype(start * kRate)) - t) / 1e6;
     }
 
     // Clicks the button and returns the milliseconds until the new sound passed the
@@ -330,7 +332,7 @@ private:
         if (!clicked)
             return std::nullopt;
         const qsizetype from = *clicked;
-        const QList<std::int16_t>& s = recorder_.samples();
+        const QList<std::int16_t>& s = m_recorder.samples();
         const qsizetype end = from + kRate;
         // From a little before the click: the output was off, so silence is there even
         // where the recording's clock is placed a few milliseconds late.
@@ -344,7 +346,7 @@ private:
             reportError(button + u": no new sound within a second"_s);
             return std::nullopt;
         }
-        const double ms = double(recorder_.timeOf(i) - t) / 1e6;
+        const double ms = double(m_recorder.timeOf(i) - t) / 1e6;
         if (expectedHz > 0) {
             // Before the slider's own restart of the output half a second after a preset.
             const qsizetype settled = std::min(i + kRate / 10, end);
@@ -361,8 +363,8 @@ private:
         return ms;
     }
 
-    QWidget* form1_ = nullptr;
-    Recorder recorder_;
+    QWidget* m_form1 = nullptr;
+    Recorder m_recorder;
 };
 
 void startAudioProbe() {

@@ -22,12 +22,12 @@ namespace {
 class StartProbe : public QObject {
 public:
     explicit StartProbe(qint64 appNs)
-        : appNs_(appNs) {}
+        : m_appNs(appNs) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && showNs_ == 0 && watched->isWidgetType() &&
+        if (event->type() == QEvent::Show && m_showNs == 0 && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->isWindow()) {
-            showNs_ = probe::monotonicNs();
+            m_showNs = probe::monotonicNs();
             return false;
         }
         if (event->type() != QEvent::Expose)
@@ -35,12 +35,12 @@ public:
         auto* window = qobject_cast<QWindow*>(watched);
         if (!window || !window->isTopLevel() || !window->isExposed())
             return false;
-        exposedNs_ = probe::monotonicNs();
-        title_ = window->title();
+        m_exposedNs = probe::monotonicNs();
+        m_title = window->title();
         qApp->removeEventFilter(this);
         // Widgets paint their first frame while handling the expose; this runs after it.
         QTimer::singleShot(0, this, [this] {
-            paintedNs_ = probe::monotonicNs();
+            m_paintedNs = probe::monotonicNs();
             bool ok = false;
             int settle = qEnvironmentVariableIntValue("MIRELDA_PROBE_SETTLE_MS", &ok);
             QTimer::singleShot(ok ? settle : 1000, this, [this] { finish(); });
@@ -53,18 +53,18 @@ private:
         std::fprintf(stderr,
                      "startprobe: app_ns=%lld show_ns=%lld exposed_ns=%lld painted_ns=%lld "
                      "rss_kb=%lld title=%s\n",
-                     static_cast<long long>(appNs_), static_cast<long long>(showNs_),
-                     static_cast<long long>(exposedNs_), static_cast<long long>(paintedNs_),
-                     static_cast<long long>(probe::residentKb()), qPrintable(title_));
+                     static_cast<long long>(m_appNs), static_cast<long long>(m_showNs),
+                     static_cast<long long>(m_exposedNs), static_cast<long long>(m_paintedNs),
+                     static_cast<long long>(probe::residentKb()), qPrintable(m_title));
         std::fflush(stderr);
         QApplication::closeAllWindows();
     }
 
-    qint64 appNs_;
-    qint64 showNs_ = 0;
-    qint64 exposedNs_ = 0;
-    qint64 paintedNs_ = 0;
-    QString title_;
+    qint64 m_appNs;
+    qint64 m_showNs = 0;
+    qint64 m_exposedNs = 0;
+    qint64 m_paintedNs = 0;
+    QString m_title;
 };
 
 // Runs inside the application object's constructor.

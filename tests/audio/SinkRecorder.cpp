@@ -115,5 +115,5 @@ qint64 SinkRecorder::timeOf(qsizetype index) const {
                                  [index](const Arrival& a) { return a.end > index; });
     if (it == m_arrivals.cend())
         return now();
-    return it->time - (it->end - 1 - index) * 1'000'000'000LL / Rate;
+    return it->time - (it->end - 1 - index) * 1'000'000'000LL / kRate;
 }

@@ -16,7 +16,7 @@
 class SinkRecorder : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Rate = 44100;
+    static constexpr int kRate = 44100;
 
     explicit SinkRecorder(QObject* parent = nullptr);
     ~SinkRecorder() override;

@@ -23,13 +23,13 @@ Verdict judge(analysis::Samples window, int rate, double frequency, double expec
                                  .arg(amp, 0, 'f', 0);
     auto fail = [&](const QString& what) { return Verdict{false, what + ": " + measured}; };
 
-    if (!(std::abs(fitted / frequency - 1.0) < FrequencyTolerance))
+    if (!(std::abs(fitted / frequency - 1.0) < kFrequencyTolerance))
         return fail("wrong frequency");
-    if (worst >= PeriodTolerance)
+    if (worst >= kPeriodTolerance)
         return fail("uneven periods");
-    if (gap >= LongestAllowedGap)
+    if (gap >= kLongestAllowedGap)
         return fail("silent gap");
-    if (expectedAmplitude > 0 && std::abs(amp / expectedAmplitude - 1.0) >= AmplitudeTolerance)
+    if (expectedAmplitude > 0 && std::abs(amp / expectedAmplitude - 1.0) >= kAmplitudeTolerance)
         return fail(QString("wrong level (want %1)").arg(expectedAmplitude, 0, 'f', 0));
     // The loop plays the same second again, sample for sample.
     if (window.size() >= 2 * std::size_t(rate)) {
@@ -44,14 +44,14 @@ Verdict judge(analysis::Samples window, int rate, double frequency, double expec
 
 Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
                         double expectedAmplitude, double seconds, int attempts) {
-    const auto length = qsizetype(seconds * SinkRecorder::Rate);
+    const auto length = qsizetype(seconds * SinkRecorder::kRate);
     Verdict verdict{false, "nothing recorded"};
     for (int i = 0; i < attempts; ++i, from += length) {
         const qsizetype missing = from + length - rec.size();
         if (missing > 0 && !rec.waitForSamples(missing))
             return {false, "the recorder stopped delivering samples"};
         const analysis::Samples window{rec.samples().constData() + from, std::size_t(length)};
-        verdict = judge(window, SinkRecorder::Rate, frequency, expectedAmplitude);
+        verdict = judge(window, SinkRecorder::kRate, frequency, expectedAmplitude);
         if (verdict.clean)
             return verdict;
         qWarning().noquote() << "window" << i + 1 << "of" << attempts

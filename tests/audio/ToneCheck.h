@@ -10,12 +10,12 @@ class SinkRecorder;
 // would need it: the right frequency, no dropout, the right level.
 namespace tonecheck {
 
-inline constexpr double FrequencyTolerance = 0.0005; // relative, of the fitted frequency
-inline constexpr double LongestAllowedGap = 0.020;   // seconds of near-silence
+inline constexpr double kFrequencyTolerance = 0.0005; // relative, of the fitted frequency
+inline constexpr double kLongestAllowedGap = 0.020;   // seconds of near-silence
 // One period may differ this much from 1/f: 8-bit steps blur a crossing by a few
 // samples at 44100 Hz, a dropout of a few milliseconds shifts it by far more.
-inline constexpr double PeriodTolerance = 0.01;
-inline constexpr double AmplitudeTolerance = 0.1;
+inline constexpr double kPeriodTolerance = 0.01;
+inline constexpr double kAmplitudeTolerance = 0.1;
 
 struct Verdict {
     bool clean = false;

@@ -30,9 +30,9 @@ using namespace mirelda::platform;
 
 namespace {
 
-constexpr int Rate = SinkRecorder::Rate;
+constexpr int kRate = SinkRecorder::kRate;
 // 60 of 127 in 8 bits, as the sound server widens it to 16 bits.
-constexpr double FullAmplitude = 60.0 * 256.0;
+constexpr double kFullAmplitude = 60.0 * 256.0;
 
 analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
     from = std::clamp<qsizetype>(from, 0, s.size());
@@ -43,10 +43,10 @@ analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype 
 // A sine as the sound server would deliver an 8-bit tone: offset, quantised.
 QList<std::int16_t> synthetic(double frequency, double seconds, double amp) {
     QList<std::int16_t> s;
-    const auto n = static_cast<qsizetype>(seconds * Rate);
+    const auto n = static_cast<qsizetype>(seconds * kRate);
     for (qsizetype i = 0; i < n; ++i) {
         const double v = std::trunc(
-            amp / 256.0 * std::sin(2.0 * std::numbers::pi * frequency * double(i) / Rate));
+            amp / 256.0 * std::sin(2.0 * std::numbers::pi * frequency * double(i) / kRate));
         s.append(static_cast<std::int16_t>((v - 1.0) * 256.0));
     }
     return s;
@@ -110,40 +110,41 @@ qsizetype TstAudio::startLooping(SinkRecorder& rec, WavePlayer& player, int freq
 void TstAudio::analysisMeasuresFrequency_data() {
     QTest::addColumn<double>("frequency");
     QTest::addColumn<double>("amp");
-    QTest::newRow("24 Hz, half volume") << 24.0 << FullAmplitude / 2;
-    QTest::newRow("80 Hz, full volume") << 80.0 << FullAmplitude;
-    QTest::newRow("192 Hz, half volume") << 192.0 << FullAmplitude / 2;
+    QTest::newRow("24 Hz, half volume") << 24.0 << kFullAmplitude / 2;
+    QTest::newRow("80 Hz, full volume") << 80.0 << kFullAmplitude;
+    QTest::newRow("192 Hz, half volume") << 192.0 << kFullAmplitude / 2;
 }
 
 void TstAudio::analysisMeasuresFrequency() {
     QFETCH(double, frequency);
     QFETCH(double, amp);
     const QList<std::int16_t> s = synthetic(frequency, 2.5, amp);
-    const QList<double> crossings = analysis::risingCrossings(slice(s, 0, s.size()), Rate);
+    const QList<double> crossings = analysis::risingCrossings(slice(s, 0, s.size()), kRate);
     QVERIFY(crossings.size() >= 2);
     QVERIFY(std::abs(analysis::fitFrequency(crossings) / frequency - 1.0) < 1e-5);
-    QVERIFY(analysis::worstPeriodDeviation(crossings, frequency) < tonecheck::PeriodTolerance);
-    QVERIFY(analysis::longestQuietRun(slice(s, 0, s.size()), Rate) < tonecheck::LongestAllowedGap);
+    QVERIFY(analysis::worstPeriodDeviation(crossings, frequency) < tonecheck::kPeriodTolerance);
+    QVERIFY(analysis::longestQuietRun(slice(s, 0, s.size()), kRate) <
+            tonecheck::kLongestAllowedGap);
 }
 
 void TstAudio::analysisFindsDropout() {
-    QList<std::int16_t> s = synthetic(24.0, 2.0, FullAmplitude / 2);
+    QList<std::int16_t> s = synthetic(24.0, 2.0, kFullAmplitude / 2);
     // An underrun: 30 ms of zeros, after which the tone goes on where it was.
-    s.insert(Rate + 1234, Rate * 3 / 100, 0);
+    s.insert(kRate + 1234, kRate * 3 / 100, 0);
     const analysis::Samples all = slice(s, 0, s.size());
-    QVERIFY(analysis::longestQuietRun(all, Rate) > tonecheck::LongestAllowedGap);
-    QVERIFY(analysis::worstPeriodDeviation(analysis::risingCrossings(all, Rate), 24.0) > 0.2);
-    QVERIFY(!tonecheck::judge(all, Rate, 24.0, 0.0).clean);
-    QVERIFY(
-        tonecheck::judge(slice(s, Rate + 1234 + Rate * 3 / 100, Rate / 2), Rate, 24.0, 0.0).clean);
+    QVERIFY(analysis::longestQuietRun(all, kRate) > tonecheck::kLongestAllowedGap);
+    QVERIFY(analysis::worstPeriodDeviation(analysis::risingCrossings(all, kRate), 24.0) > 0.2);
+    QVERIFY(!tonecheck::judge(all, kRate, 24.0, 0.0).clean);
+    QVERIFY(tonecheck::judge(slice(s, kRate + 1234 + kRate * 3 / 100, kRate / 2), kRate, 24.0, 0.0)
+                .clean);
 }
 
 void TstAudio::loopsSwitchesAndStops_data() {
     QTest::addColumn<int>("volume");
     QTest::addColumn<double>("expectedAmplitude");
     // Both channels at (v div 2) × 512 of 65535.
-    QTest::newRow("volume 128") << 128 << FullAmplitude * 32768.0 / 65535.0;
-    QTest::newRow("volume 255") << 255 << FullAmplitude * 65024.0 / 65535.0;
+    QTest::newRow("volume 128") << 128 << kFullAmplitude * 32768.0 / 65535.0;
+    QTest::newRow("volume 255") << 255 << kFullAmplitude * 65024.0 / 65535.0;
 }
 
 void TstAudio::loopsSwitchesAndStops() {
@@ -165,7 +166,7 @@ void TstAudio::loopsSwitchesAndStops() {
     const qsizetype onset = rec.waitForSound(rec.size(), 1000);
     QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
     const tonecheck::Verdict at24 =
-        tonecheck::awaitSteadyTone(rec, onset + Rate / 10, 24.0, expectedAmplitude);
+        tonecheck::awaitSteadyTone(rec, onset + kRate / 10, 24.0, expectedAmplitude);
     QVERIFY2(at24.clean, qPrintable(at24.detail));
 
     // A new file replaces the tone at once: a quarter second later only the new
@@ -173,21 +174,21 @@ void TstAudio::loopsSwitchesAndStops() {
     const qint64 switchedAt = rec.now();
     player.play(toneImage(80));
     const qsizetype switchIndex = rec.indexAt(switchedAt);
-    QVERIFY(rec.waitForSamples(switchIndex + Rate * 3 / 4 - rec.size()));
+    QVERIFY(rec.waitForSamples(switchIndex + kRate * 3 / 4 - rec.size()));
     const double early = analysis::dominantFrequency(
-        analysis::risingCrossings(slice(rec.samples(), switchIndex + Rate / 4, Rate / 2), Rate));
-    QVERIFY2(std::abs(early / 80.0 - 1.0) < tonecheck::PeriodTolerance,
+        analysis::risingCrossings(slice(rec.samples(), switchIndex + kRate / 4, kRate / 2), kRate));
+    QVERIFY2(std::abs(early / 80.0 - 1.0) < tonecheck::kPeriodTolerance,
              qPrintable(QString("%1 Hz from 250 ms after the switch").arg(early)));
     const tonecheck::Verdict at80 =
-        tonecheck::awaitSteadyTone(rec, switchIndex + Rate / 4, 80.0, expectedAmplitude);
+        tonecheck::awaitSteadyTone(rec, switchIndex + kRate / 4, 80.0, expectedAmplitude);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
 
     const qint64 stoppedAt = rec.now();
     player.stop();
     QVERIFY(!player.isPlaying());
     const qsizetype stopIndex = rec.indexAt(stoppedAt);
-    QVERIFY(rec.waitForSamples(stopIndex + Rate - rec.size()));
-    const double rest = analysis::rms(slice(rec.samples(), stopIndex + Rate / 4, Rate * 3 / 4));
+    QVERIFY(rec.waitForSamples(stopIndex + kRate - rec.size()));
+    const double rest = analysis::rms(slice(rec.samples(), stopIndex + kRate / 4, kRate * 3 / 4));
     QVERIFY2(rest < expectedAmplitude * 0.01, qPrintable(QString("RMS after stop %1").arg(rest)));
 }
 
@@ -221,9 +222,9 @@ void TstAudio::unplayableImages() {
     QCOMPARE(failed.first().first().toString(),
              QString("Die Tonausgabe kann nicht starten: Die Tondaten sind unbrauchbar."));
     const qsizetype index = rec.indexAt(at);
-    QVERIFY(rec.waitForSamples(index + Rate - rec.size()));
-    QVERIFY(analysis::rms(slice(rec.samples(), index + Rate / 4, Rate * 3 / 4)) <
-            FullAmplitude * 0.005);
+    QVERIFY(rec.waitForSamples(index + kRate - rec.size()));
+    QVERIFY(analysis::rms(slice(rec.samples(), index + kRate / 4, kRate * 3 / 4)) <
+            kFullAmplitude * 0.005);
     player.play(toneImage(24));
     QVERIFY(player.isPlaying());
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
@@ -262,26 +263,26 @@ void TstAudio::switchJoinsWithoutGapOrStep() {
             qWarning().noquote() << "switch not clean, trying again:" << detail;
             player.play(toneImage(from));
         }
-        QVERIFY(rec.waitForSamples(Rate * 6 / 10));
+        QVERIFY(rec.waitForSamples(kRate * 6 / 10));
         const qint64 switchedAt = rec.now();
         if (stopFirst)
             player.stop();
         player.play(toneImage(to));
         const qsizetype at = rec.indexAt(switchedAt);
-        QVERIFY(rec.waitForSamples(at + Rate - rec.size()));
+        QVERIFY(rec.waitForSamples(at + kRate - rec.size()));
 
-        const analysis::Samples seam = slice(rec.samples(), at - Rate / 4, Rate);
-        const double quiet = analysis::longestQuietRun(seam, Rate, 0.05);
+        const analysis::Samples seam = slice(rec.samples(), at - kRate / 4, kRate);
+        const double quiet = analysis::longestQuietRun(seam, kRate, 0.05);
         // No jump: no step between two samples beyond the faster tone's own steepest one.
         const double steady =
-            std::max(analysis::largestStep(slice(rec.samples(), at - Rate / 2, Rate / 4)),
-                     analysis::largestStep(slice(rec.samples(), at + Rate / 2, Rate / 2)));
+            std::max(analysis::largestStep(slice(rec.samples(), at - kRate / 2, kRate / 4)),
+                     analysis::largestStep(slice(rec.samples(), at + kRate / 2, kRate / 2)));
         const double step = analysis::largestStep(seam);
         // The switch latency is the benchmark's to measure; here it only has to come soon.
         const double start =
             from == to ? 0.0
                        : analysis::runStart(
-                             analysis::risingCrossings(slice(rec.samples(), at, Rate), Rate), to);
+                             analysis::risingCrossings(slice(rec.samples(), at, kRate), kRate), to);
         detail = QString("%1 Hz after %2 ms, longest quiet run %3 ms, step %4 (tones %5)")
                      .arg(to)
                      .arg(start * 1000, 0, 'f', 1)
@@ -303,15 +304,15 @@ void TstAudio::busyWindowThreadLeavesNoGap() {
     WavePlayer player;
     const qsizetype onset = startLooping(rec, player, 80);
     QVERIFY(onset >= 0);
-    QVERIFY(rec.waitForSamples(onset + Rate / 2 - rec.size()));
+    QVERIFY(rec.waitForSamples(onset + kRate / 2 - rec.size()));
     double quiet = 1.0;
     for (int attempt = 0; attempt < 3 && quiet > 0.002; ++attempt) {
         if (attempt > 0)
             qWarning("quiet for %.2f ms, trying again", quiet * 1000);
         const qsizetype busyFrom = rec.indexAt(rec.now());
         QThread::msleep(200);
-        QVERIFY(rec.waitForSamples(busyFrom + Rate - rec.size()));
-        quiet = analysis::longestQuietRun(slice(rec.samples(), busyFrom, Rate), Rate, 0.05);
+        QVERIFY(rec.waitForSamples(busyFrom + kRate - rec.size()));
+        quiet = analysis::longestQuietRun(slice(rec.samples(), busyFrom, kRate), kRate, 0.05);
     }
     QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
 }
@@ -329,10 +330,10 @@ void TstAudio::frequencyHoldsPerStretch() {
     int cleanInARow = 0;
     QStringList measured;
     for (int stretch = 0; stretch < 5 && cleanInARow < 2; ++stretch) {
-        const qsizetype from = onset + Rate / 2 + qsizetype(stretch) * 3 * Rate;
-        QVERIFY(rec.waitForSamples(from + qsizetype{3} * Rate - rec.size()));
+        const qsizetype from = onset + kRate / 2 + qsizetype(stretch) * 3 * kRate;
+        QVERIFY(rec.waitForSamples(from + qsizetype{3} * kRate - rec.size()));
         const QList<double> crossings =
-            analysis::risingCrossings(slice(rec.samples(), from, qsizetype{3} * Rate), Rate);
+            analysis::risingCrossings(slice(rec.samples(), from, qsizetype{3} * kRate), kRate);
         const double f = analysis::loopFrequency(crossings, 80);
         measured << QString::number(f, 'f', 6);
         const bool clean = std::abs(f / 80.0 - 1.0) <= 5e-6;
@@ -361,7 +362,7 @@ void TstAudio::volumeChangedOftenWhilePlaying() {
     player.setVolume(1.0);
     QVERIFY(player.isPlaying());
     const qsizetype from = rec.size();
-    QVERIFY(rec.waitForSamples(Rate));
+    QVERIFY(rec.waitForSamples(kRate));
     const tonecheck::Verdict verdict = tonecheck::awaitSteadyTone(rec, from, 80.0, 0.0);
     QVERIFY2(verdict.clean, qPrintable(verdict.detail));
     QCOMPARE(failed.count(), 0);
@@ -387,7 +388,7 @@ void TstAudio::fileSizeLimitBelowTheSharedPool() {
     const qsizetype onset = rec.waitForSound(rec.size(), 2000);
     QVERIFY2(onset >= 0, "nothing played under the file-size limit");
     const tonecheck::Verdict verdict =
-        tonecheck::awaitSteadyTone(rec, onset + Rate / 10, 56.0, 0.0);
+        tonecheck::awaitSteadyTone(rec, onset + kRate / 10, 56.0, 0.0);
     QVERIFY2(verdict.clean, qPrintable(verdict.detail));
     QVERIFY(player.isPlaying());
     QCOMPARE(failed.count(), 0);
@@ -406,9 +407,9 @@ void TstAudio::releaseIsIdempotent() {
     player.release();
     QVERIFY(!player.isPlaying());
     const qsizetype index = rec.indexAt(at);
-    QVERIFY(rec.waitForSamples(index + Rate - rec.size()));
-    QVERIFY(analysis::rms(slice(rec.samples(), index + Rate / 4, Rate * 3 / 4)) <
-            FullAmplitude * 0.005);
+    QVERIFY(rec.waitForSamples(index + kRate - rec.size()));
+    QVERIFY(analysis::rms(slice(rec.samples(), index + kRate / 4, kRate * 3 / 4)) <
+            kFullAmplitude * 0.005);
     // A play after release builds a new sink.
     player.play(toneImage(56));
     QVERIFY(player.isPlaying());
@@ -432,8 +433,8 @@ void TstAudio::switchedOnAndOffInQuickSuccession() {
     QVERIFY(!player.isPlaying());
     QTest::qWait(100);
     const qsizetype from = rec.size();
-    QVERIFY(rec.waitForSamples(Rate / 2));
-    QVERIFY(analysis::rms(slice(rec.samples(), from, Rate / 2)) < FullAmplitude * 0.005);
+    QVERIFY(rec.waitForSamples(kRate / 2));
+    QVERIFY(analysis::rms(slice(rec.samples(), from, kRate / 2)) < kFullAmplitude * 0.005);
     QCOMPARE(failed.count(), 0);
 }
 

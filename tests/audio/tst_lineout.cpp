@@ -29,13 +29,13 @@ using namespace mirelda::ui;
 
 namespace {
 
-constexpr int Rate = SinkRecorder::Rate;
+constexpr int kRate = SinkRecorder::kRate;
 // The window starts at volume 128: 60 of 127 in 8 bits, widened to 16 bits, at
 // a level of 32768 / 65535.
-constexpr double ExpectedAmplitude = 60.0 * 256.0 * 32768.0 / 65535.0;
+constexpr double kExpectedAmplitude = 60.0 * 256.0 * 32768.0 / 65535.0;
 // A preset restarts the output at once and, through the speed slider's timer,
 // once more 500 ms later; the steady tone is judged after that.
-constexpr int SettleMs = 800;
+constexpr int kSettleMs = 800;
 
 analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
     from = std::clamp<qsizetype>(from, 0, s.size());
@@ -118,9 +118,9 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
     QVERIFY(output->isChecked());
     // Written off the window thread, while the tone plays already.
     QTRY_VERIFY(QFile::exists(m_dir->filePath("Sound/24.wav")));
-    QTest::qWait(SettleMs);
+    QTest::qWait(kSettleMs);
     const tonecheck::Verdict at24 =
-        tonecheck::awaitSteadyTone(rec, rec.size(), 24.0, ExpectedAmplitude);
+        tonecheck::awaitSteadyTone(rec, rec.size(), 24.0, kExpectedAmplitude);
     QVERIFY2(at24.clean, qPrintable(at24.detail));
 
     // 100 km/h while the output runs: 80 Hz, joined to the 24 Hz tone without a gap,
@@ -131,18 +131,18 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
         if (attempt > 0) {
             qWarning("quiet for %.2f ms at a switch, trying again", quiet * 1000);
             QTest::mouseClick(preset30, Qt::LeftButton);
-            QTest::qWait(SettleMs);
+            QTest::qWait(kSettleMs);
         }
         const qsizetype switchIndex = rec.indexAt(rec.now());
         QTest::mouseClick(preset100, Qt::LeftButton);
         QCOMPARE(slider->value(), 100);
-        QTest::qWait(SettleMs);
-        QVERIFY(rec.waitForSamples(switchIndex + Rate - rec.size()));
-        quiet = analysis::longestQuietRun(slice(rec.samples(), switchIndex, Rate), Rate, 0.05);
+        QTest::qWait(kSettleMs);
+        QVERIFY(rec.waitForSamples(switchIndex + kRate - rec.size()));
+        quiet = analysis::longestQuietRun(slice(rec.samples(), switchIndex, kRate), kRate, 0.05);
     }
     QVERIFY2(quiet <= 0.002, qPrintable(QString("quiet for %1 ms").arg(quiet * 1000)));
     const tonecheck::Verdict at80 =
-        tonecheck::awaitSteadyTone(rec, rec.size(), 80.0, ExpectedAmplitude);
+        tonecheck::awaitSteadyTone(rec, rec.size(), 80.0, kExpectedAmplitude);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
 
     // "Ausgabe aktiv" off: silence.
@@ -150,9 +150,9 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
     QTest::mouseClick(output, Qt::LeftButton);
     QVERIFY(!output->isChecked());
     const qsizetype offIndex = rec.indexAt(offAt);
-    QVERIFY(rec.waitForSamples(offIndex + Rate - rec.size()));
-    const double rest = analysis::rms(slice(rec.samples(), offIndex + Rate / 4, Rate * 3 / 4));
-    QVERIFY2(rest < ExpectedAmplitude * 0.01, qPrintable(QString("RMS after off %1").arg(rest)));
+    QVERIFY(rec.waitForSamples(offIndex + kRate - rec.size()));
+    const double rest = analysis::rms(slice(rec.samples(), offIndex + kRate / 4, kRate * 3 / 4));
+    QVERIFY2(rest < kExpectedAmplitude * 0.01, qPrintable(QString("RMS after off %1").arg(rest)));
 }
 
 // No sound server at all: the switch does not stay on over silence; the user is told once.

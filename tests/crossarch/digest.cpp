@@ -30,43 +30,43 @@ public:
         char bytes[8];
         for (int i = 0; i < 8; ++i)
             bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        hash_.addData(QByteArrayView(bytes, 8));
-        ++count_;
+        m_hash.addData(QByteArrayView(bytes, 8));
+        ++m_count;
     }
     void add(double value) { add(std::bit_cast<std::uint64_t>(value)); }
     void add(const QString& text) {
-        hash_.addData(text.toUtf8());
-        hash_.addData(QByteArrayView("\n", 1));
-        ++count_;
+        m_hash.addData(text.toUtf8());
+        m_hash.addData(QByteArrayView("\n", 1));
+        ++m_count;
     }
     void add(const QByteArray& bytes) {
         add(static_cast<std::uint64_t>(bytes.size()));
-        hash_.addData(bytes);
+        m_hash.addData(bytes);
     }
 
     // One line: the block's name, how many values went in, and their digest.
     void print(const std::string& name) {
-        std::printf("%s: %lld values, %s\n", name.c_str(), count_,
-                    hash_.result().toHex().left(32).constData());
-        total_ += count_;
-        hash_.reset();
-        count_ = 0;
+        std::printf("%s: %lld values, %s\n", name.c_str(), m_count,
+                    m_hash.result().toHex().left(32).constData());
+        m_total += m_count;
+        m_hash.reset();
+        m_count = 0;
     }
 
-    long long total() const { return total_; }
+    long long total() const { return m_total; }
 
 private:
-    QCryptographicHash hash_{QCryptographicHash::Sha256};
-    long long count_ = 0;
-    long long total_ = 0;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    long long m_count = 0;
+    long long m_total = 0;
 };
 
 // Every slider position for each factor of real tyre comparisons.
 void tyreFrequencies(Digest& digest) {
     const std::vector<double> factors = testcases::tyreFactors();
-    constexpr std::size_t Block = 250;
-    for (std::size_t first = 0; first < factors.size(); first += Block) {
-        const std::size_t last = std::min(first + Block, factors.size());
+    constexpr std::size_t kBlock = 250;
+    for (std::size_t first = 0; first < factors.size(); first += kBlock) {
+        const std::size_t last = std::min(first + kBlock, factors.size());
         for (std::size_t i = first; i < last; ++i) {
             for (int speed = 0; speed <= 240; ++speed)
                 digest.add(std::uint64_t(signal::toneFrequency(speed, true, factors[i])));
@@ -81,9 +81,9 @@ void tyreFrequencies(Digest& digest) {
 
 void randomFrequencies(Digest& digest, int count) {
     testcases::RandomPairs pairs(16);
-    constexpr int Block = 250'000;
-    for (int first = 0; first < count; first += Block) {
-        for (int i = first; i < first + Block && i < count; ++i) {
+    constexpr int kBlock = 250'000;
+    for (int first = 0; first < count; first += kBlock) {
+        for (int i = first; i < first + kBlock && i < count; ++i) {
             const auto [speed, faktor] = pairs.next();
             digest.add(std::uint64_t(signal::toneFrequency(speed, true, faktor)));
         }
@@ -94,9 +94,9 @@ void randomFrequencies(Digest& digest, int count) {
 // Every tone file the program can write (1..6615 Hz, one second, amplitude 60),
 // and some images beyond that.
 void toneImages(Digest& digest) {
-    constexpr int Block = 250;
-    for (int first = 1; first <= 6615; first += Block) {
-        const int last = std::min(first + Block - 1, 6615);
+    constexpr int kBlock = 250;
+    for (int first = 1; first <= 6615; first += kBlock) {
+        const int last = std::min(first + kBlock - 1, 6615);
         for (int f = first; f <= last; ++f)
             digest.add(signal::makeToneImage(f, 1000, 60));
         digest.print("tone image " + std::to_string(first) + ".." + std::to_string(last) + " Hz");

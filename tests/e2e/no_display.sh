@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starting without a reachable display ends with status 1 and one German line on standard
-# error that names the display tried: no abort, no core dump, none of Qt's own texts. The
-# offscreen platform, which needs no display, still starts.
+# Starting without a reachable display ends with status 1 and, last on standard error, one
+# German line that names each display Qt tried: no abort, no core dump. What Qt (or the X
+# library) said on the way stays above it. The offscreen platform, which needs no display,
+# still starts.
 #
 #   no_display.sh PROGRAM
 set -u
@@ -49,30 +50,32 @@ while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do
 done
 
 # Runs the program in a clean environment plus the given settings; it must end at once with
-# status 1 and exactly one line on standard error that contains `expected`.
+# status 1, the German line last on standard error and nowhere else, naming `expected`.
 refuses() { # case expected [VAR=value...]
     local case=$1 expected=$2
     shift 2
+    # No descriptor 9 in the program: the WAYLAND_SOCKET case names one that is not open.
     env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir/run" LANG=C.UTF-8 \
         ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" "$@" \
-        timeout 30 ./mirelda >"$dir/out" 2>"$dir/err"
+        timeout 30 ./mirelda >"$dir/out" 2>"$dir/err" 9>&-
     local status=$?
-    local lines
-    lines=$(wc -l <"$dir/err")
+    local ours="^Mirelda braucht einen grafischen Desktop; nicht erreichbar: "
     if [ "$status" != 1 ]; then
         mistake "$case: status $status, not 1"
-    elif [ "$lines" != 1 ]; then
-        mistake "$case: $lines lines on standard error, not one"
-    elif ! grep -q "^Mirelda braucht einen grafischen Desktop; nicht erreichbar: " "$dir/err"; then
-        mistake "$case: not the German line"
-    elif ! grep -qF -- "$expected" "$dir/err"; then
+    elif ! tail -n 1 "$dir/err" | grep -q "$ours"; then
+        mistake "$case: the German line is not the last one"
+    elif [ "$(grep -c "$ours" "$dir/err")" != 1 ]; then
+        mistake "$case: the German line more than once"
+    elif ! tail -n 1 "$dir/err" | grep -qF -- "$expected"; then
         mistake "$case: the line does not name $expected"
+    elif grep -q "failed to start because" "$dir/err"; then
+        mistake "$case: Qt's abort message"
     elif [ -s "$dir/out" ]; then
         mistake "$case: wrote to standard output"
     elif compgen -G "$dir/app/core*" >/dev/null; then
         mistake "$case: left a core dump"
     else
-        echo "$case: $(cat "$dir/err")"
+        echo "$case: $(tail -n 1 "$dir/err")"
         return
     fi
     sed 's/^/    | /' "$dir/err" >&2
@@ -83,7 +86,13 @@ refuses "no server on :$free" "X-Anzeige ${lq}:$free${rq}" DISPLAY=":$free"
 refuses "xcb named, no server" "X-Anzeige ${lq}:$free${rq}" DISPLAY=":$free" QT_QPA_PLATFORM=xcb
 refuses "Wayland named, no compositor" "Wayland-Anzeige ${lq}mirelda-none${rq}" \
     QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=mirelda-none
-# Past the check, Qt's own start fails: the guard turns its abort into the same line.
+# WAYLAND_DISPLAY outside a Wayland session: Qt tries Wayland first, then X; both named.
+refuses "WAYLAND_DISPLAY, then X" \
+    "Wayland-Anzeige ${lq}mirelda-none${rq}, X-Anzeige ${lq}:$free${rq}" \
+    WAYLAND_DISPLAY=mirelda-none DISPLAY=":$free"
+# A client handed a connected socket uses it, not WAYLAND_DISPLAY.
+refuses "WAYLAND_SOCKET" "Wayland-Anzeige über WAYLAND_SOCKET ${lq}9${rq}" \
+    XDG_SESSION_TYPE=wayland WAYLAND_SOCKET=9 WAYLAND_DISPLAY=mirelda-none
 refuses "platform Qt cannot start" "Anzeige über ${lq}mirelda-none${rq}" QT_QPA_PLATFORM=mirelda-none
 
 # A server that refuses the connection: it wants a cookie the program does not have.

@@ -1,5 +1,6 @@
 #include "signal/Extended.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <cmath>
@@ -12,11 +13,11 @@ using mirelda::signal::Extended;
 
 namespace {
 
-constexpr quint64 TopBit = quint64{1} << 63;
+constexpr quint64 kTopBit = quint64{1} << 63;
 
 // Where long double is the x87 type the hardware is the yardstick for every
 // rounding; elsewhere the cross-architecture check compares with x86-64.
-constexpr bool HardwareIsExtended = std::numeric_limits<long double>::digits == 64;
+constexpr bool kHardwareIsExtended = std::numeric_limits<long double>::digits == 64;
 
 Extended fromSigned(quint64 magnitude, int exponent, bool negative) {
     return Extended::fromParts(negative, magnitude, exponent);
@@ -36,7 +37,7 @@ bool sameValue(const Extended& x, long double hardware) {
 // Significands of every kind: all bits random, and ones whose low bits are
 // zero, so that products land on exact halves and ties get exercised.
 quint64 randomSignificand(std::mt19937_64& rng) {
-    const quint64 bits = rng() | TopBit;
+    const quint64 bits = rng() | kTopBit;
     const int zeros = static_cast<int>(rng() % 64);
     return (rng() & 1) != 0 ? bits : bits & ~((quint64{1} << zeros) - 1);
 }
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void divide();
     void toDouble_data();
     void toDouble();
+    void toDoubleAssertsNormalRange();
     void truncatedMagnitude_data();
     void truncatedMagnitude();
     void matchesHardwareOnRandomOperands();
@@ -79,7 +81,7 @@ void TestExtended::constants() {
     QCOMPARE(Extended::pointEight().exponent(), -64);
     QCOMPARE(Extended::pi().significand(), 0xC90F'DAA2'2168'C235u);
     QCOMPARE(Extended::pi().exponent(), -62);
-    if constexpr (HardwareIsExtended) {
+    if constexpr (kHardwareIsExtended) {
         QVERIFY(sameValue(Extended::pointEight(), 0.8L));
         QVERIFY(sameValue(Extended::pi(), std::numbers::pi_v<long double>));
     }
@@ -90,11 +92,11 @@ void TestExtended::fromDoubleIsExact_data() {
     QTest::addColumn<quint64>("significand");
     QTest::addColumn<int>("exponent");
     QTest::addColumn<bool>("negative");
-    QTest::newRow("one") << 1.0 << TopBit << -63 << false;
+    QTest::newRow("one") << 1.0 << kTopBit << -63 << false;
     QTest::newRow("0.8") << 0.8 << quint64{0xCCCC'CCCC'CCCC'D000u} << -64 << false;
     QTest::newRow("-2.5") << -2.5 << quint64{0xA000'0000'0000'0000u} << -62 << true;
     QTest::newRow("smallest subnormal")
-        << std::numeric_limits<double>::denorm_min() << TopBit << -1074 - 63 << false;
+        << std::numeric_limits<double>::denorm_min() << kTopBit << -1074 - 63 << false;
     QTest::newRow("largest") << std::numeric_limits<double>::max()
                              << quint64{0xFFFF'FFFF'FFFF'F800u} << 1024 - 64 << false;
     QTest::newRow("negative zero") << -0.0 << quint64{0} << 0 << true;
@@ -133,11 +135,11 @@ void TestExtended::multiply_data() {
                            << quint64{0xF000'0000'0000'0000u} << -60;
     // (2^63 + 1) × 3 and (2^63 + 3) × 3 need 65 bits and end on an exact half.
     QTest::newRow("tie rounds up to even")
-        << TopBit + 1 << 0 << quint64{3} << 0 << false << quint64{0xC000'0000'0000'0002u} << 1;
+        << kTopBit + 1 << 0 << quint64{3} << 0 << false << quint64{0xC000'0000'0000'0002u} << 1;
     QTest::newRow("tie stays on even")
-        << TopBit + 3 << 0 << quint64{3} << 0 << false << quint64{0xC000'0000'0000'0004u} << 1;
+        << kTopBit + 3 << 0 << quint64{3} << 0 << false << quint64{0xC000'0000'0000'0004u} << 1;
     QTest::newRow("rounding carries into the next power of two")
-        << quint64{0xFFFF'FFFF'FFFF'FFFEu} << 0 << TopBit + 1 << 0 << false << TopBit << 64;
+        << quint64{0xFFFF'FFFF'FFFF'FFFEu} << 0 << kTopBit + 1 << 0 << false << kTopBit << 64;
     QTest::newRow("0.8 squared") << quint64{0xCCCC'CCCC'CCCC'CCCDu} << -64
                                  << quint64{0xCCCC'CCCC'CCCC'CCCDu} << -64 << false
                                  << quint64{0xA3D7'0A3D'70A3'D70Bu} << -64;
@@ -172,9 +174,9 @@ void TestExtended::divide_data() {
     QTest::newRow("one by the double 0.8") << quint64{1} << 0 << quint64{0xC'CCCC'CCCC'CCCDu} << -52
                                            << false << quint64{0x9FFF'FFFF'FFFF'FD80u} << -63;
     QTest::newRow("quotient of at least one")
-        << quint64{0xFFFF'FFFF'FFFF'FFFFu} << 0 << TopBit + 1 << 0 << false
+        << quint64{0xFFFF'FFFF'FFFF'FFFFu} << 0 << kTopBit + 1 << 0 << false
         << quint64{0xFFFF'FFFF'FFFF'FFFDu} << -63;
-    QTest::newRow("quotient below one") << TopBit + 1 << 0 << quint64{0xFFFF'FFFF'FFFF'FFFFu} << 0
+    QTest::newRow("quotient below one") << kTopBit + 1 << 0 << quint64{0xFFFF'FFFF'FFFF'FFFFu} << 0
                                         << false << quint64{0x8000'0000'0000'0002u} << -64;
     QTest::newRow("exact") << quint64{15} << 0 << quint64{5} << 0 << false
                            << quint64{0xC000'0000'0000'0000u} << -62;
@@ -203,14 +205,18 @@ void TestExtended::toDouble_data() {
     QTest::addColumn<bool>("negative");
     QTest::addColumn<double>("value");
     // The 11 bits a double has no room for decide, with ties to even.
-    QTest::newRow("exact") << TopBit << -63 << false << 1.0;
-    QTest::newRow("below half") << TopBit + 0x3FF << -63 << false << 1.0;
-    QTest::newRow("above half") << TopBit + 0x401 << -63 << false << 1.0 + 0x1p-52;
-    QTest::newRow("tie stays on even") << TopBit + 0x400 << -63 << false << 1.0;
-    QTest::newRow("tie rounds up to even") << TopBit + 0xC00 << -63 << true << -(1.0 + 0x1p-51);
+    QTest::newRow("exact") << kTopBit << -63 << false << 1.0;
+    QTest::newRow("below half") << kTopBit + 0x3FF << -63 << false << 1.0;
+    QTest::newRow("above half") << kTopBit + 0x401 << -63 << false << 1.0 + 0x1p-52;
+    QTest::newRow("tie stays on even") << kTopBit + 0x400 << -63 << false << 1.0;
+    QTest::newRow("tie rounds up to even") << kTopBit + 0xC00 << -63 << true << -(1.0 + 0x1p-51);
     QTest::newRow("carries into the next power of two")
         << quint64{0xFFFF'FFFF'FFFF'FC00u} << -64 << false << 1.0;
     QTest::newRow("zero") << quint64{0} << 0 << true << -0.0;
+    // The ends of double's normal range, the only one toDouble takes.
+    QTest::newRow("smallest normal") << kTopBit << -1022 - 63 << false << 0x1p-1022;
+    QTest::newRow("largest") << quint64{0xFFFF'FFFF'FFFF'F800u} << 1024 - 64 << true
+                             << -std::numeric_limits<double>::max();
 }
 
 void TestExtended::toDouble() {
@@ -223,6 +229,32 @@ void TestExtended::toDouble() {
     QCOMPARE(std::signbit(got), std::signbit(value));
 }
 
+// Below double's normal range the result would be rounded twice: a debug build stops there.
+// Shown in a run of this test function alone, as a child that must abort.
+void TestExtended::toDoubleAssertsNormalRange() {
+#ifdef QT_NO_DEBUG
+    QSKIP("assertions are off in this build");
+#else
+    const char* child = "MIRELDA_TEST_SUBNORMAL_CHILD";
+    if (qEnvironmentVariableIsSet(child)) {
+        const double half = Extended::fromParts(false, kTopBit, -1023 - 63).toDouble(); // 2^-1023
+        QFAIL(qPrintable(QStringLiteral("no assertion, gave %1").arg(half)));
+    }
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(child), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTEST_DISABLE_CORE_DUMP"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+    run.setProcessEnvironment(environment);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("toDoubleAssertsNormalRange")});
+    QVERIFY(run.waitForFinished(60'000));
+    const QByteArray said = run.readAllStandardOutput() + run.readAllStandardError();
+    QVERIFY2(run.exitStatus() == QProcess::CrashExit, said.constData());
+    QVERIFY2(said.contains("ASSERT: \"m_exponent"), said.constData());
+#endif
+}
+
 void TestExtended::truncatedMagnitude_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<quint64>("magnitude");
@@ -230,7 +262,7 @@ void TestExtended::truncatedMagnitude_data() {
     QTest::newRow("-2.5") << -2.5 << quint64{2};
     QTest::newRow("below one") << 0.999 << quint64{0};
     QTest::newRow("tiny") << 1e-300 << quint64{0};
-    QTest::newRow("2^63") << 0x1p63 << TopBit;
+    QTest::newRow("2^63") << 0x1p63 << kTopBit;
     QTest::newRow("saturates") << 1e300 << std::numeric_limits<quint64>::max();
 }
 
@@ -243,12 +275,12 @@ void TestExtended::truncatedMagnitude() {
 // Every operation, against the x87 type, on random operands of every size and
 // with many exact halves among the products.
 void TestExtended::matchesHardwareOnRandomOperands() {
-    if constexpr (!HardwareIsExtended) {
+    if constexpr (!kHardwareIsExtended) {
         QSKIP("long double is not the 80-bit extended type here");
     } else {
         std::mt19937_64 rng(20061);
-        constexpr int Rounds = 1'000'000;
-        for (int i = 0; i < Rounds; ++i) {
+        constexpr int kRounds = 1'000'000;
+        for (int i = 0; i < kRounds; ++i) {
             const Extended a = randomExtended(rng);
             const Extended b = randomExtended(rng);
             const long double ha = toLongDouble(a);
@@ -276,7 +308,7 @@ void TestExtended::angularStepMatchesHardware() {
     };
     QCOMPARE(step(145), 0x1.c787eb5753b16p+9);
     QCOMPARE(step(0), 0.0);
-    if constexpr (!HardwareIsExtended) {
+    if constexpr (!kHardwareIsExtended) {
         QSKIP("long double is not the 80-bit extended type here");
     } else {
         const auto hardware = [](std::int32_t f) {

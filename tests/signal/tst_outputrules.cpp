@@ -13,7 +13,7 @@ namespace {
 
 // Where long double is the x87 type, the hardware is the yardstick; elsewhere
 // the cross-architecture check compares with x86-64.
-constexpr bool HardwareIsExtended = std::numeric_limits<long double>::digits == 64;
+constexpr bool kHardwareIsExtended = std::numeric_limits<long double>::digits == 64;
 
 std::int32_t hardwareFrequency(int speed, double faktor) {
     const long double f =
@@ -94,7 +94,7 @@ void TestOutputRules::toneFrequencyCases() {
     QFETCH(double, faktor);
     QFETCH(int, frequency);
     QCOMPARE(toneFrequency(speed, wished, faktor), frequency);
-    if constexpr (HardwareIsExtended) {
+    if constexpr (kHardwareIsExtended) {
         if (wished && faktor != 0)
             QCOMPARE(hardwareFrequency(speed, faktor), frequency);
     }
@@ -110,7 +110,7 @@ void TestOutputRules::factoryTyreIsPointEightHertzPerKmh() {
 
 // Every slider position for every factor that real tyre comparisons give.
 void TestOutputRules::wishedTyreMatchesHardwareAtEverySpeed() {
-    if constexpr (!HardwareIsExtended) {
+    if constexpr (!kHardwareIsExtended) {
         QSKIP("long double is not the 80-bit extended type here");
     } else {
         const std::vector<double> factors = testcases::tyreFactors();
@@ -126,7 +126,7 @@ void TestOutputRules::wishedTyreMatchesHardwareAtEverySpeed() {
 }
 
 void TestOutputRules::wishedTyreMatchesHardwareOnRandomPairs() {
-    if constexpr (!HardwareIsExtended) {
+    if constexpr (!kHardwareIsExtended) {
         QSKIP("long double is not the 80-bit extended type here");
     } else {
         testcases::RandomPairs pairs(16);

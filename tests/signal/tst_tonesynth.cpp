@@ -12,7 +12,7 @@ using mirelda::signal::makeToneImage;
 
 namespace {
 
-constexpr int HeaderSize = 46;
+constexpr int kHeaderSize = 46;
 
 std::uint32_t u32At(const QByteArray& image, int offset) {
     std::uint32_t value = 0;
@@ -22,7 +22,7 @@ std::uint32_t u32At(const QByteArray& image, int offset) {
 }
 
 unsigned char sampleAt(const QByteArray& image, int i) {
-    return static_cast<unsigned char>(image[HeaderSize + i]);
+    return static_cast<unsigned char>(image[kHeaderSize + i]);
 }
 
 } // namespace
@@ -60,8 +60,8 @@ void TestToneSynth::oneSecondHeaderIsExact() {
     const QByteArray expected = QByteArray::fromHex("52494646372B000057415645666D742012000000"
                                                     "01000100112B0000112B00000100080000006461"
                                                     "7461112B0000");
-    QCOMPARE(expected.size(), HeaderSize);
-    QCOMPARE(image.left(HeaderSize).toHex(' '), expected.toHex(' '));
+    QCOMPARE(expected.size(), kHeaderSize);
+    QCOMPARE(image.left(kHeaderSize).toHex(' '), expected.toHex(' '));
     QCOMPARE(image.size(), 11071);
 }
 
@@ -81,7 +81,7 @@ void TestToneSynth::sampleCountFollowsDuration() {
     QFETCH(int, durationMs);
     QFETCH(int, samples);
     const QByteArray image = makeToneImage(24, durationMs, 60);
-    QCOMPARE(image.size(), HeaderSize + samples);
+    QCOMPARE(image.size(), kHeaderSize + samples);
     QCOMPARE(u32At(image, 4), std::uint32_t(38 + samples));
     QCOMPARE(u32At(image, 42), std::uint32_t(samples));
     QCOMPARE(image.mid(36, 6), QByteArray("\0\0data", 6));
@@ -98,7 +98,7 @@ void TestToneSynth::frequency24Samples() {
         got << sampleAt(image, i);
     QCOMPARE(got, firstEight);
 
-    const auto samples = QByteArrayView(image).sliced(HeaderSize);
+    const auto samples = QByteArrayView(image).sliced(kHeaderSize);
     const auto [lo, hi] = std::minmax_element(samples.begin(), samples.end(), [](char a, char b) {
         return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
     });
@@ -115,7 +115,7 @@ void TestToneSynth::samplesStayBetween68And186_data() {
 void TestToneSynth::samplesStayBetween68And186() {
     QFETCH(int, frequency);
     const QByteArray image = makeToneImage(frequency, 1000, 60);
-    for (int i = 0; i < signal::SampleRate; ++i) {
+    for (int i = 0; i < signal::kSampleRate; ++i) {
         const int s = sampleAt(image, i);
         if (s < 68 || s > 186)
             QFAIL(qPrintable(QStringLiteral("sample %1 is %2").arg(i).arg(s)));
@@ -135,9 +135,9 @@ void TestToneSynth::oneSecondHoldsWholePeriods() {
     QFETCH(int, frequency);
     const QByteArray twoSeconds = makeToneImage(frequency, 2000, 60);
     const QByteArray oneSecond = makeToneImage(frequency, 1000, 60);
-    const QByteArray first = twoSeconds.mid(HeaderSize, signal::SampleRate);
-    const QByteArray second = twoSeconds.mid(HeaderSize + signal::SampleRate);
-    QCOMPARE(first, oneSecond.mid(HeaderSize));
+    const QByteArray first = twoSeconds.mid(kHeaderSize, signal::kSampleRate);
+    const QByteArray second = twoSeconds.mid(kHeaderSize + signal::kSampleRate);
+    QCOMPARE(first, oneSecond.mid(kHeaderSize));
     QCOMPARE(second.size(), first.size());
     const auto mismatch = std::mismatch(first.begin(), first.end(), second.begin());
     if (mismatch.first != first.end())
@@ -147,7 +147,7 @@ void TestToneSynth::oneSecondHoldsWholePeriods() {
 
 void TestToneSynth::zeroAmplitudeIsSilenceAt127() {
     const QByteArray image = makeToneImage(440, 100, 0);
-    QCOMPARE(image.mid(HeaderSize), QByteArray(1102, char(127)));
+    QCOMPARE(image.mid(kHeaderSize), QByteArray(1102, char(127)));
 }
 
 QTEST_GUILESS_MAIN(TestToneSynth)

@@ -46,7 +46,7 @@ struct SpeedAndFactor {
 class RandomPairs {
 public:
     explicit RandomPairs(std::uint64_t seed)
-        : state_(seed) {}
+        : m_state(seed) {}
 
     // Mostly what the program can produce (speeds 0..240, factors in (0, 1],
     // ratios of tyre circumferences), and some of anything (every int speed,
@@ -72,13 +72,13 @@ public:
 
 private:
     std::uint64_t nextBits() {
-        std::uint64_t z = (state_ += 0x9E37'79B9'7F4A'7C15u);
+        std::uint64_t z = (m_state += 0x9E37'79B9'7F4A'7C15u);
         z = (z ^ (z >> 30)) * 0xBF58'476D'1CE4'E5B9u;
         z = (z ^ (z >> 27)) * 0x94D0'49BB'1331'11EBu;
         return z ^ (z >> 31);
     }
 
-    std::uint64_t state_;
+    std::uint64_t m_state;
 };
 
 } // namespace testcases

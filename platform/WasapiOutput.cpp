@@ -12,16 +12,19 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace mirelda::platform {
 
 namespace {
 
-// Queued at the engine ahead of the device: enough for a busy machine to miss a few of its
+// Queued at the engine ahead of the device: enough for a busy machine to miss several of its
 // 10 ms events, short enough that a new tone is heard soon after the command.
-constexpr REFERENCE_TIME kBufferHns = 80 * 10'000;
+constexpr REFERENCE_TIME kBufferHns = 100 * 10'000;
+// The engine is handed 16-bit samples, each 8-bit one widened exactly: where the engine has
+// to fill a gap of its own, its silence is then the middle level, not the 8-bit zero, which
+// would be a full-scale step.
+constexpr WORD kEngineBits = 16;
 
 // Releases a COM interface when it goes.
 template <typename T> class Com {
@@ -105,14 +108,15 @@ public:
         if (FAILED(hr))
             return hr;
 
-        // The tone as it is; the engine converts it to its mix format and rate.
+        // The tone at its own rate, one channel; the engine converts it to its mix format and
+        // rate.
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
-        format.nChannels = signal::Mono;
-        format.nSamplesPerSec = signal::SampleRate;
-        format.wBitsPerSample = 8;
-        format.nBlockAlign = 1;
-        format.nAvgBytesPerSec = signal::SampleRate;
+        format.nChannels = signal::kMono;
+        format.nSamplesPerSec = signal::kSampleRate;
+        format.wBitsPerSample = kEngineBits;
+        format.nBlockAlign = signal::kMono * kEngineBits / 8;
+        format.nAvgBytesPerSec = signal::kSampleRate * format.nBlockAlign;
         const DWORD flags = AUDCLNT_STREAMFLAGS_EVENTCALLBACK | AUDCLNT_STREAMFLAGS_AUTOCONVERTPCM |
                             AUDCLNT_STREAMFLAGS_SRC_DEFAULT_QUALITY | AUDCLNT_STREAMFLAGS_NOPERSIST;
         hr = m_client->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, kBufferHns, 0, &format, nullptr);
@@ -170,12 +174,12 @@ public:
         hr = m_render->GetBuffer(room, &data);
         if (FAILED(hr))
             return hr;
-        write(data, room);
+        write(reinterpret_cast<std::int16_t*>(data), room);
         return m_render->ReleaseBuffer(room, 0);
     }
 
 private:
-    void write(BYTE* to, std::int64_t frames) {
+    void write(std::int16_t* to, std::int64_t frames) {
         while (frames > 0) {
             if (m_next && m_written == m_joinAt) {
                 m_tone = std::move(m_next);
@@ -186,8 +190,10 @@ private:
             std::int64_t n = std::min(frames, total - at);
             if (m_next)
                 n = std::min(n, m_joinAt - m_written);
-            std::memcpy(to, m_tone->samples.constData() + at, static_cast<std::size_t>(n));
-            to += n;
+            const auto* from =
+                reinterpret_cast<const std::uint8_t*>(m_tone->samples.constData()) + at;
+            for (std::int64_t i = 0; i < n; ++i)
+                *to++ = static_cast<std::int16_t>((from[i] - 128) * 256);
             m_written += n;
             frames -= n;
         }

@@ -11,8 +11,8 @@ namespace mirelda::platform {
 
 // The tone on the Windows audio session API, in shared mode: one render stream while the
 // output runs, fed on a thread of its own at each of the engine's buffer events out of the
-// tone in memory, about 80 ms ahead of the device. The engine converts the 8-bit 11025 Hz
-// tone to its mix format. The window thread only hands over what it wants under a lock and
+// tone in memory, about 100 ms ahead of the device. The engine converts the 11025 Hz tone to
+// its mix format and rate. The window thread only hands over what it wants under a lock and
 // wakes the thread; it never waits for the device. Failures come back as queued signals,
 // once per stream.
 class WasapiOutput final : public ToneOutput {

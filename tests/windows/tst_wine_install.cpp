@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Rate = SinkRecorder::Rate;
+constexpr int Rate = SinkRecorder::kRate;
 const QString kTitle = u"Mirelda V1.3"_s;
 
 // Runs a command to its end; its standard output, or a null string when it failed.

@@ -1,4 +1,5 @@
 #include "DisplayFailure.h"
+#include "platform/ProcessSignals.h"
 #include "platform/QtTranslations.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
@@ -13,6 +14,7 @@ using namespace mirelda::platform;
 using namespace mirelda::ui;
 
 int main(int argc, char** argv) {
+    setUpProcessSignals(); // before any thread: a file-size limit must fail a write, not end us
     installDisplayFailureHandler();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));

@@ -3,18 +3,15 @@
 #include "platform/PulseLibrary.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
-#include "signal/ToneCache.h"
+#include "signal/QueuedReport.h"
 #include "signal/ToneSeam.h"
 #include "signal/WaveFormat.h"
 
 #include <pulse/error.h>
 
-#include <QMetaObject>
-
 #include <sys/time.h>
 
 #include <algorithm>
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -66,14 +63,6 @@ signal::SoundFault faultOf(int error) {
     }
 }
 
-// Failures reach the window thread through Qt's event queue, whose lock sits inside Qt. The
-// report is made under this lock and read only after it, so the hand-over is ordered by a
-// lock of ours as well.
-std::mutex& reportOrder() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 } // namespace
 
 // The threaded main loop's lock for as long as it lives: every member the loop's thread
@@ -103,11 +92,6 @@ PulseOutput::~PulseOutput() {
 
 bool PulseOutput::startLoop() {
     if (!m_pa) {
-        // The library makes a 64 MiB shared-memory pool at the first connection; under a
-        // smaller file-size limit its ftruncate fails, and the signal that goes with it would
-        // end the process. Ignored, it is a failed call, and the library falls back to a
-        // private pool.
-        signal::ignoreFileSizeSignal();
         QString reason;
         m_pa = PulseLibrary::load(&reason);
         if (!m_pa) {
@@ -342,24 +326,19 @@ void PulseOutput::fail(int error) {
 void PulseOutput::report(quint64 session, const QString& message) {
     // Runs on the loop's thread or inside a call of ours; either way the window thread hears
     // of it later, from its event loop, never in the middle of a handler.
-    const std::lock_guard order(reportOrder());
-    QMetaObject::invokeMethod(
-        this,
-        [this, session, message] {
-            { const std::lock_guard ordered(reportOrder()); }
-            bool current = false;
-            if (m_loop) {
-                const LoopLock lock(*this);
-                current = session == m_session;
-                if (current)
-                    closeConnection();
-            } else {
-                current = session == m_session;
-            }
+    signal::queueReport(this, [this, session, message] {
+        bool current = false;
+        if (m_loop) {
+            const LoopLock lock(*this);
+            current = session == m_session;
             if (current)
-                Q_EMIT failed(message);
-        },
-        Qt::QueuedConnection);
+                closeConnection();
+        } else {
+            current = session == m_session;
+        }
+        if (current)
+            Q_EMIT failed(message);
+    });
 }
 
 void PulseOutput::onContextState(pa_context* context, void* self) {

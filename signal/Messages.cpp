@@ -103,6 +103,14 @@ QString reasonText(std::error_code error) {
         switch (static_cast<FileFault>(error.value())) {
         case FileFault::Incomplete:
             return u"Die Datei wurde nicht vollständig geschrieben"_s;
+        case FileFault::Link:
+            return u"Ist ein Verweis"_s;
+        case FileFault::ForeignOwner:
+            return u"Gehört einem anderen Benutzer"_s;
+        case FileFault::OpenToOthers:
+            return u"Ist für andere Benutzer beschreibbar"_s;
+        case FileFault::Unexpected:
+            return unknownError();
         }
         return u"Unbekannter Dateifehler"_s;
     }
@@ -112,8 +120,11 @@ QString reasonText(std::error_code error) {
 }
 
 QString cacheDirFailure(const QString& dir, std::error_code error) {
-    return u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s.arg(QDir::toNativeSeparators(dir),
-                                                                      reasonText(error));
+    // Our own faults are about a directory that is there: "angelegt" would be untrue.
+    const QString text = error.category() == fileFaultCategory()
+                             ? u"Das Verzeichnis %1 kann nicht benutzt werden: %2"_s
+                             : u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s;
+    return text.arg(QDir::toNativeSeparators(dir), reasonText(error));
 }
 
 QString toneFileFailure(const QString& path, std::error_code error) {

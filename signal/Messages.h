@@ -14,6 +14,10 @@ namespace mirelda::signal {
 // Failures of our own that the operating system does not report as such.
 enum class FileFault {
     Incomplete = 1, // the file on disk is shorter or longer than what was written
+    Link,           // a link where a directory of the program's own belongs
+    ForeignOwner,   // a directory of the program's own belongs to another account
+    OpenToOthers,   // such a directory may be written by other accounts
+    Unexpected,     // anything else that went wrong; the details go to the log
 };
 std::error_code make_error_code(FileFault fault);
 
@@ -21,7 +25,8 @@ std::error_code make_error_code(FileFault fault);
 // value without German words of its own is named by the C library's symbol, never a number.
 QString reasonText(std::error_code error);
 
-// "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>"
+// "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>", or "... kann nicht benutzt
+// werden: <reason>" when it was there but is refused (a link, another account's).
 QString cacheDirFailure(const QString& dir, std::error_code error);
 // "Die Tondatei <path> kann nicht geschrieben werden: <reason>"
 QString toneFileFailure(const QString& path, std::error_code error);

@@ -77,4 +77,8 @@ QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::u
     return image;
 }
 
+bool frequencyTooHigh(std::int32_t frequency) {
+    return frequency > kSampleRate * 0.6;
+}
+
 } // namespace mirelda::signal

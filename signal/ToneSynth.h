@@ -10,4 +10,7 @@ namespace mirelda::signal {
 // silence at level 127.
 QByteArray makeToneImage(std::int32_t frequency, std::int32_t durationMs, std::uint8_t amplitude);
 
+// True above the highest frequency the sample rate can carry (kSampleRate × 0.6).
+bool frequencyTooHigh(std::int32_t frequency);
+
 } // namespace mirelda::signal

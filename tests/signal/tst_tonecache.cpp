@@ -1,7 +1,9 @@
+#include "signal/CachePlace.h"
 #include "signal/Messages.h"
-#include "signal/ToneCache.h"
+#include "signal/ToneDirectory.h"
 #include "signal/ToneSynth.h"
 #include "tests/support/Files.h"
+#include "tests/support/ToneFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,7 @@ private Q_SLOTS:
 
     void writesExactBytes();
     void replacesExistingFile();
-    void missingCacheDirReportsErrorAndLeavesNothing();
+    void removedCacheDirReportsNotFoundAndLeavesNothing();
     void fileInPlaceOfCacheDirReportsError();
     void directoryInPlaceOfFileReportsErrorAndLeavesNoTemporary();
     void readOnlyCacheDirReportsError();
@@ -45,13 +47,13 @@ void TestToneCache::paths_data() {
     QTest::addColumn<QString>("cacheDir");
     QTest::addColumn<QString>("toneFile");
     QTest::newRow("24 Hz") << "/opt/mirelda" << 24 << "/opt/mirelda/Sound"
-                           << "/opt/mirelda/Sound/24.wav";
+                           << "24.wav";
     QTest::newRow("trailing separator") << "/opt/mirelda/" << 1 << "/opt/mirelda/Sound"
-                                        << "/opt/mirelda/Sound/1.wav";
+                                        << "1.wav";
     QTest::newRow("highest") << "/a b/c" << 6615 << "/a b/c/Sound"
-                             << "/a b/c/Sound/6615.wav";
+                             << "6615.wav";
     QTest::newRow("root") << "/" << 192 << "/Sound"
-                          << "/Sound/192.wav";
+                          << "192.wav";
 }
 
 void TestToneCache::paths() {
@@ -60,7 +62,7 @@ void TestToneCache::paths() {
     QFETCH(QString, cacheDir);
     QFETCH(QString, toneFile);
     QCOMPARE(cacheDirPath(programDir), cacheDir);
-    QCOMPARE(toneFilePath(programDir, frequency), toneFile);
+    QCOMPARE(toneFileName(frequency), toneFile);
 }
 
 void TestToneCache::frequencyLimit_data() {
@@ -88,65 +90,80 @@ void TestToneCache::tooHighMessageText() {
 void TestToneCache::writesExactBytes() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir("Sound"));
-    const QString path = toneFilePath(dir.path(), 24);
-    QCOMPARE(writeToneFile(path, m_image), std::error_code());
-    QCOMPARE(readAll(path), m_image);
-    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{"24.wav"});
+    const QString sound = cacheDirPath(dir.path());
+    const auto cache = openToneDirectory(sound);
+    QVERIFY(cache);
+    QVERIFY(QFileInfo(sound).isDir());
+    QCOMPARE(writeTone(*cache, "24.wav", m_image), std::error_code());
+    QCOMPARE(readAll(sound + "/24.wav"), m_image);
+    QCOMPARE(entries(sound), QStringList{"24.wav"});
 }
 
 void TestToneCache::replacesExistingFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const auto cache = openToneDirectory(dir.path());
+    QVERIFY(cache);
     const QString path = dir.filePath("24.wav");
     QVERIFY(writeFile(path, QByteArray(20000, 'x')));
-    QCOMPARE(writeToneFile(path, m_image), std::error_code());
+    QCOMPARE(writeTone(*cache, "24.wav", m_image), std::error_code());
     QCOMPARE(readAll(path), m_image);
     QCOMPARE(entries(dir.path()), QStringList{"24.wav"});
 }
 
-void TestToneCache::missingCacheDirReportsErrorAndLeavesNothing() {
+// The directory went after it was opened: "not found", which has it made again.
+void TestToneCache::removedCacheDirReportsNotFoundAndLeavesNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = toneFilePath(dir.path(), 24); // Sound was never created
-    QCOMPARE(writeToneFile(path, m_image), errnoCode(ENOENT));
+    const QString sound = cacheDirPath(dir.path());
+    const auto cache = openToneDirectory(sound);
+    QVERIFY(cache);
+    QVERIFY(!cache->gone());
+    QVERIFY(QDir(sound).removeRecursively());
+    QVERIFY(cache->gone());
+    QCOMPARE(writeTone(*cache, "24.wav", m_image), errnoCode(ENOENT));
     QCOMPARE(entries(dir.path()), QStringList());
 }
 
 void TestToneCache::fileInPlaceOfCacheDirReportsError() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(cacheDirPath(dir.path()), "not a directory"));
-    const QString path = toneFilePath(dir.path(), 24);
-    QCOMPARE(writeToneFile(path, m_image), errnoCode(ENOTDIR));
+    const QString sound = cacheDirPath(dir.path());
+    QVERIFY(writeFile(sound, "not a directory"));
+    const OpenedDirectory opened = openPrivateDirectory(sound, 1);
+    QVERIFY(!opened.directory);
+    QCOMPARE(opened.error, errnoCode(ENOTDIR));
+    QCOMPARE(opened.fault, sound);
     QCOMPARE(entries(dir.path()), QStringList{"Sound"});
-    QCOMPARE(readAll(cacheDirPath(dir.path())), QByteArray("not a directory"));
+    QCOMPARE(readAll(sound), QByteArray("not a directory"));
 }
 
 // Fails even as root: the rename onto a directory is refused.
 void TestToneCache::directoryInPlaceOfFileReportsErrorAndLeavesNoTemporary() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    const QString sound = cacheDirPath(dir.path());
     QVERIFY(QDir(dir.path()).mkpath("Sound/24.wav"));
-    const QString path = toneFilePath(dir.path(), 24);
-    QCOMPARE(writeToneFile(path, m_image), errnoCode(EISDIR));
-    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{"24.wav"});
-    QVERIFY(QFileInfo(path).isDir());
+    const auto cache = openToneDirectory(sound);
+    QVERIFY(cache);
+    QCOMPARE(writeTone(*cache, "24.wav", m_image), errnoCode(EISDIR));
+    QCOMPARE(entries(sound), QStringList{"24.wav"});
+    QVERIFY(QFileInfo(sound + "/24.wav").isDir());
 }
 
 void TestToneCache::readOnlyCacheDirReportsError() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString cacheDir = cacheDirPath(dir.path());
-    QVERIFY(QDir(dir.path()).mkdir("Sound"));
-    QVERIFY(QFile::setPermissions(cacheDir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                QFile::ExeGroup | QFile::ReadOther |
-                                                QFile::ExeOther));
+    const QString sound = cacheDirPath(dir.path());
+    const auto cache = openToneDirectory(sound);
+    QVERIFY(cache);
+    QVERIFY(QFile::setPermissions(sound, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                             QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     const auto restore = qScopeGuard([&] {
-        QFile::setPermissions(cacheDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(sound, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     {
-        QFile probe(cacheDir + "/probe");
+        QFile probe(sound + "/probe");
         if (probe.open(QIODevice::WriteOnly)) {
             probe.close();
             probe.remove();
@@ -154,10 +171,11 @@ void TestToneCache::readOnlyCacheDirReportsError() {
                   "tst_signal_cache_unprivileged runs this as an ordinary user");
         }
     }
-    const QString path = toneFilePath(dir.path(), 24);
-    // Permission is reported as permission, not as a missing file.
-    QCOMPARE(writeToneFile(path, m_image), errnoCode(EACCES));
-    QCOMPARE(entries(cacheDir), QStringList());
+    // Permission is reported as permission, not as a missing file; and a directory that can
+    // no longer be written is not taken when opened again.
+    QCOMPARE(writeTone(*cache, "24.wav", m_image), errnoCode(EACCES));
+    QCOMPARE(entries(sound), QStringList());
+    QCOMPARE(openPrivateDirectory(sound, 1).error, errnoCode(EACCES));
 }
 
 QTEST_GUILESS_MAIN(TestToneCache)

@@ -1,13 +1,16 @@
 // What may stand where a cached tone belongs, and what becomes of it: only the exact tone
 // this program writes is kept; anything else is replaced by a fresh one, or the reason is
-// given. Each case
-// is built in a temporary cache directory; a check that blocked would hang here.
+// given. What a killed writer left is swept, and only that. Each case is built in a temporary
+// cache directory; a check that blocked would hang here.
 
+#include "platform/ProcessSignals.h"
+#include "signal/CachePlace.h"
 #include "signal/Messages.h"
-#include "signal/ToneCache.h"
+#include "signal/ToneDirectory.h"
 #include "signal/ToneSynth.h"
 #include "tests/support/Files.h"
 #include "tests/support/RootFixtures.h"
+#include "tests/support/ToneFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,11 +20,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 using namespace mirelda::signal;
 using namespace Qt::StringLiterals;
@@ -31,6 +39,7 @@ namespace {
 constexpr int kFrequency = 24;
 constexpr int kDuration = 1000;
 constexpr std::uint8_t kAmplitude = 60;
+constexpr std::chrono::seconds kSweepAge{10};
 
 // Puts what the case names at `path` (beside it, `dir` may hold what a link points to).
 bool plant(const QString& what, const QString& path, const QString& dir) {
@@ -90,19 +99,59 @@ bool plant(const QString& what, const QString& path, const QString& dir) {
     qFatal("unknown case %s", qPrintable(what));
 }
 
+// A process of its own that holds `file` under an exclusive lock until it is killed: a writer
+// at work in another copy of the program, whose process id means nothing here.
+pid_t holdLocked(const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char ok = 0;
+    const bool held = pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+    ::close(ready[0]);
+    if (!held && pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+pid_t goneProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    if (pid > 0)
+        ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+bool age(const QString& file, int seconds) {
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) &&
+           f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                         QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 class TestToneFaults : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void keptOrReplaced_data();
     void keptOrReplaced();
-    void checkedToneDamagedLaterIsWrittenAgain();
-    void directoryInPlaceIsReported();
-    void fileVanishesAfterItsCheck();
     void unfinishedWriteLeavesNothing();
-    void removedCacheDirIsMadeAgain();
     void cacheDirThatCannotBeMadeSaysWhy();
     void temporariesSwept_data();
     void temporariesSwept();
@@ -112,16 +161,21 @@ private Q_SLOTS:
     void reasons();
 };
 
+// As the program does first thing: a write past the file-size limit fails, it ends nothing.
+void TestToneFaults::initTestCase() {
+    mirelda::platform::setUpProcessSignals();
+}
+
 void TestToneFaults::keptOrReplaced_data() {
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("kept");
-    for (const char* kept : {"complete tone", "link to a complete tone"})
-        QTest::newRow(kept) << QString::fromLatin1(kept) << true;
+    QTest::newRow("complete tone") << u"complete tone"_s << true;
+    // A link is never followed, whatever it points to: it is replaced by a file of our own.
     for (const char* replaced :
-         {"complete tone, other level", "complete tone, other frequency", "silence",
-          "16-bit tone of the right size", "empty", "cut short", "header only", "one byte too many",
-          "random bytes", "wrong format, right size", "50 MB of zeros", "FIFO", "link to a FIFO",
-          "link to /dev/zero", "dangling link"})
+         {"link to a complete tone", "complete tone, other level", "complete tone, other frequency",
+          "silence", "16-bit tone of the right size", "empty", "cut short", "header only",
+          "one byte too many", "random bytes", "wrong format, right size", "50 MB of zeros", "FIFO",
+          "link to a FIFO", "link to /dev/zero", "dangling link"})
         QTest::newRow(replaced) << QString::fromLatin1(replaced) << false;
 }
 
@@ -130,113 +184,51 @@ void TestToneFaults::keptOrReplaced() {
     QFETCH(bool, kept);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
-    const QString path = toneFilePath(dir.path(), kFrequency);
+    const QString sound = cacheDirPath(dir.path());
+    const auto cache = openToneDirectory(sound);
+    QVERIFY(cache);
+    const QString path = sound + u"/24.wav"_s;
     QVERIFY(plant(what, path, dir.path()));
     const QByteArray before =
         QFileInfo(path).isFile() && !what.contains(u"zeros") ? readAll(path) : QByteArray();
-
     const QByteArray image = makeToneImage(kFrequency, kDuration, kAmplitude);
-    QCOMPARE(holdsTone(path, image), kept);
-    CheckedTones checked;
-    const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(outcome.error, std::error_code());
-    QCOMPARE(outcome.status, kept ? ToneOutcome::Status::Present : ToneOutcome::Status::Written);
-    QCOMPARE(outcome.image, image); // what the player gets, whatever stood on the disk
 
+    const std::optional<FileIdentity> found = cache->matching(u"24.wav"_s, image);
+    QCOMPARE(found.has_value(), kept);
     if (kept) {
+        QCOMPARE(found, cache->identity(u"24.wav"_s));
         QCOMPARE(readAll(path), before);
     } else {
-        // A regular file of its own took the place; whatever a link pointed to is untouched.
+        QCOMPARE(writeTone(*cache, u"24.wav"_s, image), std::error_code());
+        // A regular file of its own took the place.
         QVERIFY(!QFileInfo(path).isSymLink());
         QVERIFY(QFileInfo(path).isFile());
-        QCOMPARE(readAll(path), makeToneImage(kFrequency, kDuration, kAmplitude));
-        QVERIFY(holdsTone(path, image));
+        QCOMPARE(readAll(path), image);
+        QVERIFY(cache->matching(u"24.wav"_s, image));
     }
-    // No temporary stays behind.
-    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{u"24.wav"_s});
-}
-
-// A tone found complete once is not read again while unchanged; a change is noticed.
-void TestToneFaults::checkedToneDamagedLaterIsWrittenAgain() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    CheckedTones checked;
-    QCOMPARE(ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked).status,
-             ToneOutcome::Status::Written);
-    QCOMPARE(ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked).status,
-             ToneOutcome::Status::Present);
-    QVERIFY(QFile::resize(path, 5000));
-    QCOMPARE(ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked).status,
-             ToneOutcome::Status::Written);
-    QCOMPARE(readAll(path), makeToneImage(kFrequency, kDuration, kAmplitude));
-}
-
-// A directory is nothing to delete on the user's behalf: reported, left as it is.
-void TestToneFaults::directoryInPlaceIsReported() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    QVERIFY(QDir(dir.path()).mkpath(u"Sound/24.wav/inside"_s));
-    CheckedTones checked;
-    const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(outcome.status, ToneOutcome::Status::Failed);
-    QCOMPARE(outcome.error, std::error_code(EISDIR, std::generic_category()));
-    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList{u"24.wav"_s});
-    QVERIFY(QFileInfo(path + u"/inside"_s).isDir());
-}
-
-// The tone plays from the image the check handed over, not from the file: a file that goes
-// after the check changes nothing of what plays, and the next check writes it anew.
-void TestToneFaults::fileVanishesAfterItsCheck() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    const QByteArray image = makeToneImage(kFrequency, kDuration, kAmplitude);
-    QVERIFY(writeFile(path, image));
-    CheckedTones checked;
-    const ToneOutcome found = findTone(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(found.status, ToneOutcome::Status::Present);
-    QVERIFY(QFile::remove(path));
-    QCOMPARE(found.image, image);
-
-    const ToneOutcome again = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(again.status, ToneOutcome::Status::Written);
-    QCOMPARE(readAll(path), image);
+    // Whatever a link pointed to is untouched, and no temporary stays behind.
+    if (what == u"link to a complete tone")
+        QCOMPARE(readAll(dir.filePath(u"elsewhere.wav"_s)), image);
+    QCOMPARE(entries(sound), QStringList{u"24.wav"_s});
 }
 
 // A write begun and never finished (the program ended first) leaves no temporary.
 void TestToneFaults::unfinishedWriteLeavesNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    CheckedTones checked;
-    ToneOutcome outcome = findTone(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(outcome.status, ToneOutcome::Status::Pending);
-    QVERIFY(outcome.write);
-    QCOMPARE(entries(cacheDirPath(dir.path())).size(), 1); // the open temporary
-    outcome.write.reset();
-    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList());
+    const auto cache = openToneDirectory(dir.path());
+    QVERIFY(cache);
+    std::error_code error;
+    auto write =
+        cache->beginWrite(u"24.wav"_s, makeToneImage(kFrequency, kDuration, kAmplitude), error);
+    QCOMPARE(error, std::error_code());
+    QVERIFY(write);
+    QCOMPARE(entries(dir.path()).size(), 1); // the open temporary
+    write.reset();
+    QCOMPARE(entries(dir.path()), QStringList());
 }
 
-// The cache directory went after the start: it is made again, and the tone written.
-void TestToneFaults::removedCacheDirIsMadeAgain() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    CheckedTones checked;
-    const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(outcome.error, std::error_code());
-    QCOMPARE(outcome.status, ToneOutcome::Status::Written);
-    QCOMPARE(readAll(path), makeToneImage(kFrequency, kDuration, kAmplitude));
-}
-
-// When it cannot be made, the reason is the directory's own, not the "not found" of the file
-// that follows from it.
+// When it cannot be made, the reason is the directory's own, and it is named.
 void TestToneFaults::cacheDirThatCannotBeMadeSaysWhy() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -253,32 +245,37 @@ void TestToneFaults::cacheDirThatCannotBeMadeSaysWhy() {
         ::setfsuid(65534);
         QVERIFY2(::setfsuid(65534) == 65534, "cannot act as nobody on the file system");
     }
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    CheckedTones checked;
-    const ToneOutcome outcome = findTone(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(outcome.status, ToneOutcome::Status::DirFailed);
-    QCOMPARE(outcome.error, std::error_code(EACCES, std::generic_category()));
-    QVERIFY(!outcome.write);
-    QCOMPARE(cacheDirFailure(cacheDirPath(dir.path()), outcome.error),
-             u"Das Verzeichnis %1 kann nicht angelegt werden: Keine Berechtigung"_s.arg(
-                 cacheDirPath(dir.path())));
+    const QString sound = cacheDirPath(dir.path());
+    const OpenedDirectory opened = openPrivateDirectory(sound, 1);
+    QVERIFY(!opened.directory);
+    QCOMPARE(opened.error, std::error_code(EACCES, std::generic_category()));
+    QCOMPARE(opened.fault, sound);
+    QCOMPARE(cacheDirFailure(opened.fault, opened.error),
+             u"Das Verzeichnis %1 kann nicht angelegt werden: Keine Berechtigung"_s.arg(sound));
 }
 
 void TestToneFaults::temporariesSwept_data() {
-    QTest::addColumn<QString>("writer"); // "gone", "running", "this process"
+    // "gone": its writer ended without a trace; "holding": a writer at work in a process of
+    // which only its lock is known (another pid namespace, another machine); "released": such
+    // a writer killed; "this process": a write of ours under way.
+    QTest::addColumn<QString>("writer");
     QTest::addColumn<int>("ageSeconds");
-    QTest::addColumn<QString>("name"); // %1 is the writer's process id
+    QTest::addColumn<QString>("name"); // %1 is the process id in the name, a gone one
     QTest::addColumn<bool>("swept");
-    QTest::newRow("killed writer") << u"gone"_s << 0 << u".24.wav.%1-0.tmp"_s << true;
-    QTest::newRow("killed writer, empty") << u"gone"_s << 0 << u".80.wav.%1-3.tmp"_s << true;
-    QTest::newRow("writer at work") << u"running"_s << 0 << u".24.wav.%1-0.tmp"_s << false;
-    QTest::newRow("writer hung for two minutes")
-        << u"running"_s << 120 << u".24.wav.%1-0.tmp"_s << true;
-    QTest::newRow("this process") << u"this process"_s << 120 << u".24.wav.%1-0.tmp"_s << false;
+    QTest::newRow("killed writer") << u"gone"_s << 60 << u".24.wav.%1-0.tmp"_s << true;
+    QTest::newRow("killed writer, other tone") << u"gone"_s << 60 << u".80.wav.%1-3.tmp"_s << true;
+    // Between its open and its lock a writer holds nothing yet.
+    QTest::newRow("made a moment ago") << u"gone"_s << 0 << u".24.wav.%1-0.tmp"_s << false;
+    QTest::newRow("live writer, its process unknown here")
+        << u"holding"_s << 120 << u".24.wav.%1-0.tmp"_s << false;
+    QTest::newRow("writer killed while writing")
+        << u"released"_s << 120 << u".24.wav.%1-0.tmp"_s << true;
+    QTest::newRow("this process, under way") << u"this process"_s << 120 << QString() << false;
     QTest::newRow("not a temporary of ours") << u"gone"_s << 120 << u"24.wav.%1.bak"_s << false;
+    QTest::newRow("link named like a temporary")
+        << u"link"_s << 120 << u".24.wav.%1-0.tmp"_s << false;
 }
 
-// What a writer killed half-way left: swept when its process is gone or after a minute.
 void TestToneFaults::temporariesSwept() {
     QFETCH(QString, writer);
     QFETCH(int, ageSeconds);
@@ -286,51 +283,78 @@ void TestToneFaults::temporariesSwept() {
     QFETCH(bool, swept);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    pid_t pid = ::getpid();
-    if (writer == u"running") {
-        pid = ::getppid(); // runs as long as we do
-    } else if (writer == u"gone") {
-        pid = ::fork();
-        QVERIFY(pid >= 0);
-        if (pid == 0)
-            ::_exit(0);
-        QCOMPARE(::waitpid(pid, nullptr, 0), pid);
-    }
-    const QString file = dir.filePath(name.arg(pid));
-    QVERIFY(writeFile(file, makeToneImage(kFrequency, kDuration, kAmplitude).left(8192)));
+    const auto cache = openToneDirectory(dir.path());
+    QVERIFY(cache);
+    const QByteArray part = makeToneImage(kFrequency, kDuration, kAmplitude).left(8192);
     QVERIFY(writeFile(dir.filePath(u"24.wav"_s), "kept"));
-    if (ageSeconds > 0) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
-                              QFileDevice::FileModificationTime));
+    const QString target = dir.filePath(u"target"_s);
+    QVERIFY(writeFile(target, part));
+
+    std::unique_ptr<ToneWrite> ours;
+    QString file;
+    if (writer == u"this process") {
+        std::error_code error;
+        ours = cache->beginWrite(u"24.wav"_s, part, error);
+        QVERIFY(ours);
+        const QStringList all = entries(dir.path()).filter(u".tmp"_s);
+        QCOMPARE(all.size(), 1);
+        file = dir.filePath(all.front());
+    } else {
+        const pid_t gone = goneProcess();
+        QVERIFY(gone > 0);
+        file = dir.filePath(name.arg(gone));
+        if (writer == u"link")
+            QVERIFY(QFile::link(target, file));
+        else
+            QVERIFY(writeFile(file, part));
     }
-    QCOMPARE(sweepTemporaries(dir.path()), swept ? 1 : 0);
-    QCOMPARE(QFileInfo::exists(file), !swept);
-    QVERIFY(QFileInfo::exists(dir.filePath(u"24.wav"_s)));
+    pid_t holder = -1;
+    const auto stop = qScopeGuard([&] {
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+    });
+    if (writer == u"holding" || writer == u"released") {
+        holder = holdLocked(file);
+        QVERIFY(holder > 0);
+    }
+    if (writer == u"released") {
+        QCOMPARE(::kill(holder, SIGKILL), 0);
+        QCOMPARE(::waitpid(holder, nullptr, 0), holder);
+        holder = -1;
+    }
+    if (ageSeconds > 0 && writer != u"link")
+        QVERIFY(age(file, ageSeconds));
+
+    QCOMPARE(cache->sweep(kSweepAge), swept ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(file) || QFileInfo(file).isSymLink(), !swept);
+    QCOMPARE(readAll(dir.filePath(u"24.wav"_s)), QByteArray("kept"));
+    QCOMPARE(readAll(target), part);
+    if (ours) // the write the sweep left alone goes on
+        QCOMPARE(ours->finish(), std::error_code());
 }
 
 // A write that fails below Qt, as on a full disk, without privileges: the file size limit.
 void TestToneFaults::fileSizeLimitLeavesNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    QVERIFY(writeFile(path, "damaged"));
+    const auto cache = openToneDirectory(dir.path());
+    QVERIFY(cache);
+    QVERIFY(writeFile(dir.filePath(u"24.wav"_s), "damaged"));
 
     rlimit old{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit tight = old; // no signal: the cache ignores SIGXFSZ itself
+    rlimit tight = old;
     tight.rlim_cur = 4096;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    CheckedTones checked;
-    const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
+    const std::error_code error =
+        writeTone(*cache, u"24.wav"_s, makeToneImage(kFrequency, kDuration, kAmplitude));
     ::setrlimit(RLIMIT_FSIZE, &old);
 
-    QCOMPARE(outcome.status, ToneOutcome::Status::Failed);
-    QCOMPARE(outcome.error, std::error_code(EFBIG, std::generic_category()));
+    QCOMPARE(error, std::error_code(EFBIG, std::generic_category()));
     // Neither the damaged file nor the temporary, which got 4096 bytes, is left.
-    QCOMPARE(entries(cacheDirPath(dir.path())), QStringList());
+    QCOMPARE(entries(dir.path()), QStringList());
 }
 
 void TestToneFaults::fullDiskLeavesNothing() {
@@ -338,21 +362,21 @@ void TestToneFaults::fullDiskLeavesNothing() {
         QSKIP(rootFixturesSkipReason());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString cache = cacheDirPath(dir.path());
+    const QString sound = cacheDirPath(dir.path());
     QVERIFY(QDir(dir.path()).mkdir(u"Sound"_s));
     // 8 KiB: a part of the tone fits, the rest does not.
-    const QByteArray mount = "mount -t tmpfs -o size=8k tmpfs '" + QFile::encodeName(cache) + "'";
+    const QByteArray mount =
+        "mount -t tmpfs -o size=8k,mode=0700 tmpfs '" + QFile::encodeName(sound) + "'";
     if (std::system(mount.constData()) != 0)
         QSKIP("this machine does not let root mount a tmpfs");
     const auto unmount = qScopeGuard(
-        [&] { (void)std::system(("umount '" + QFile::encodeName(cache) + "'").constData()); });
+        [&] { (void)std::system(("umount '" + QFile::encodeName(sound) + "'").constData()); });
 
-    const QString path = toneFilePath(dir.path(), kFrequency);
-    CheckedTones checked;
-    const ToneOutcome outcome = ensureToneFile(path, kFrequency, kDuration, kAmplitude, checked);
-    QCOMPARE(outcome.status, ToneOutcome::Status::Failed);
-    QCOMPARE(outcome.error, std::error_code(ENOSPC, std::generic_category()));
-    QCOMPARE(entries(cache), QStringList());
+    const auto cache = openToneDirectory(sound);
+    QVERIFY(cache);
+    QCOMPARE(writeTone(*cache, u"24.wav"_s, makeToneImage(kFrequency, kDuration, kAmplitude)),
+             std::error_code(ENOSPC, std::generic_category()));
+    QCOMPARE(entries(sound), QStringList());
 }
 
 void TestToneFaults::reasons_data() {

@@ -12,6 +12,7 @@ struct SyncGate {
     std::condition_variable changed;
     bool held = false;
     int waiting = 0;
+    int synced = 0; // every sync begun
 
     void hold() {
         const std::lock_guard lock(mutex);
@@ -28,6 +29,10 @@ struct SyncGate {
         const std::lock_guard lock(mutex);
         return waiting > 0;
     }
+    int syncs() {
+        const std::lock_guard lock(mutex);
+        return synced;
+    }
 };
 
 inline SyncGate& syncGate() {
@@ -39,6 +44,7 @@ extern "C" int fsync(int fd) {
     SyncGate& gate = syncGate();
     {
         std::unique_lock lock(gate.mutex);
+        ++gate.synced;
         ++gate.waiting;
         gate.changed.wait(lock, [&] { return !gate.held; });
         --gate.waiting;

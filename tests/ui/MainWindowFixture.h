@@ -34,11 +34,14 @@ struct MainWindowFixture {
                                                       form1.get());
         form3 = std::make_unique<mirelda::ui::TForm3>(form1.get());
         form1->setDialogs(form2.get(), form3.get());
-        if (show) {
-            form1->show();
-            form1->activateWindow();
-            (void)QTest::qWaitForWindowExposed(form1.get());
-        }
+        if (show)
+            showWindow();
+    }
+
+    void showWindow() {
+        form1->show();
+        form1->activateWindow();
+        (void)QTest::qWaitForWindowExposed(form1.get());
     }
 
     ~MainWindowFixture() {

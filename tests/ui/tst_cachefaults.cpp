@@ -14,11 +14,13 @@
 #include "platform/FlatButton.h"
 #include "platform/GradientSlider.h"
 #include "platform/Led.h"
+#include "platform/ProcessSignals.h"
 #include "platform/WavePlayer.h"
 #include "signal/Messages.h"
 #include "signal/ToneSynth.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -53,13 +55,24 @@ class TestCacheFaults : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void presetMeetsFault_data();
     void presetMeetsFault();
 };
 
+// As the program does first thing: a write past the file-size limit fails, it ends nothing.
+void TestCacheFaults::initTestCase() {
+    platform::setUpProcessSignals();
+}
+
 void TestCacheFaults::presetMeetsFault_data() {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("reason"); // empty: the tone is written anew and plays
+    // Empty: the tone is written anew and plays. Else the message, {sound} and {tone} the
+    // cache directory and the tone file.
+    QTest::addColumn<QString>("message");
+    const QString file = u"Die Tondatei {tone} kann nicht geschrieben werden: "_s;
+    const QString made = u"Das Verzeichnis {sound} kann nicht angelegt werden: "_s;
+    const QString used = u"Das Verzeichnis {sound} kann nicht benutzt werden: "_s;
     for (const char* replaced :
          {"other frequency", "silence", "other level", "16-bit tone of the right size", "empty",
           "cut short", "header only", "random bytes", "50 MB of zeros", "FIFO", "link to /dev/zero",
@@ -67,29 +80,35 @@ void TestCacheFaults::presetMeetsFault_data() {
           "slowed sync"})
         QTest::newRow(replaced) << QString::fromLatin1(replaced) << QString();
     QTest::newRow("directory in its place")
-        << u"directory in its place"_s << u"Ist ein Verzeichnis"_s;
-    QTest::newRow("cache directory is a file")
-        << u"cache directory is a file"_s << u"Ist kein Verzeichnis"_s;
+        << u"directory in its place"_s << file + u"Ist ein Verzeichnis"_s;
     // The directory's own reason, not the "not found" of the file that follows from it.
+    QTest::newRow("cache directory is a file")
+        << u"cache directory is a file"_s << made + u"Ist kein Verzeichnis"_s;
     QTest::newRow("cache directory cannot be made")
-        << u"cache directory cannot be made"_s << u"Keine Berechtigung"_s;
+        << u"cache directory cannot be made"_s << made + u"Keine Berechtigung"_s;
+    // Made again, a link would be followed into wherever it points: refused.
+    QTest::newRow("a link in place of the cache directory")
+        << u"a link in place of the cache directory"_s << used + u"Ist ein Verweis"_s;
     QTest::newRow("cache directory read-only")
-        << u"cache directory read-only"_s << u"Keine Berechtigung"_s;
-    QTest::newRow("file size limit") << u"file size limit"_s << u"Die Datei ist zu groß"_s;
+        << u"cache directory read-only"_s << file + u"Keine Berechtigung"_s;
+    QTest::newRow("file size limit") << u"file size limit"_s << file + u"Die Datei ist zu groß"_s;
     QTest::newRow("disk full") << u"disk full"_s
-                               << u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
+                               << file + u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
 }
 
 void TestCacheFaults::presetMeetsFault() {
     QFETCH(QString, fault);
-    QFETCH(QString, reason);
-    MainWindowFixture f;
+    QFETCH(QString, message);
+    // A disk full from the start must be there before the window opens its cache directory:
+    // what is mounted over it later is never seen through the open directory.
+    const bool fullFromTheStart = fault == u"disk full";
+    MainWindowFixture f(!fullFromTheStart);
     TForm1& w = *f.form1;
     const QString sound = f.soundDir();
     const QString tone = sound + u"/24.wav"_s;
     const QByteArray image = signal::makeToneImage(kFrequency, 1000, 60);
     const QByteArray sound8 = QFile::encodeName(sound);
-    QVERIFY(QFileInfo(sound).isDir());
+    QVERIFY(QFileInfo(sound).isDir() || fullFromTheStart);
     QString temporary; // a killed writer's
 
     // Set by the faults that need to be undone before the program directory goes.
@@ -103,8 +122,8 @@ void TestCacheFaults::presetMeetsFault() {
             ::setfsuid(0);
         if (limited)
             ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-        if (mounted)
-            (void)run("umount '" + sound8 + "'");
+        if (mounted) // lazily: the window still holds the directory open
+            (void)run("umount -l '" + sound8 + "'");
         QFile::setPermissions(sound, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(f.programDir.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -154,6 +173,10 @@ void TestCacheFaults::presetMeetsFault() {
         QCOMPARE(::waitpid(gone, nullptr, 0), gone);
         temporary = sound + u"/.%1.wav.%2-0.tmp"_s.arg(kFrequency).arg(gone);
         QVERIFY(writeFile(temporary, image.left(8192)));
+        QFile left(temporary); // from an earlier run
+        QVERIFY(left.open(QIODevice::ReadWrite) &&
+                left.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
     } else if (fault == u"file vanishes after its check") {
         QVERIFY(writeFile(tone, image));
     } else if (fault == u"slowed sync") {
@@ -181,6 +204,10 @@ void TestCacheFaults::presetMeetsFault() {
     } else if (fault == u"cache directory is a file") {
         QVERIFY(QDir(sound).removeRecursively());
         QVERIFY(writeFile(sound, "not a directory"));
+    } else if (fault == u"a link in place of the cache directory") {
+        QVERIFY(QDir(sound).removeRecursively());
+        QVERIFY(QDir(f.programDir.path()).mkdir(u"elsewhere"_s));
+        QVERIFY(QFile::link(f.programDir.filePath(u"elsewhere"_s), sound));
     } else if (fault == u"cache directory read-only") {
         QVERIFY(QFile::setPermissions(sound, readOnly));
         QVERIFY(QFile::setPermissions(f.programDir.path(), readOnly | QFile::WriteOwner));
@@ -188,8 +215,8 @@ void TestCacheFaults::presetMeetsFault() {
             QSKIP(rootFixturesSkipReason());
         QVERIFY2(actAsNobody(), "cannot act as nobody on the file system");
     } else if (fault == u"file size limit") {
-        // A write failing below Qt without privileges. No signal is set aside here: the
-        // program ignores SIGXFSZ itself, or the limit would end this test.
+        // A write failing below Qt without privileges; the signal that goes with it is caught
+        // since the start, as in the program.
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
         rlimit tight = oldLimit;
         tight.rlim_cur = 4096;
@@ -199,9 +226,11 @@ void TestCacheFaults::presetMeetsFault() {
         if (!rootFixturesAsked()) // a full disk needs a tiny tmpfs, which only root may mount
             QSKIP(rootFixturesSkipReason());
         // 8 KiB: part of the tone fits, then the disk is full.
-        mounted = run("mount -t tmpfs -o size=8k tmpfs '" + sound8 + "'");
+        QVERIFY(QDir().mkdir(sound));
+        mounted = run("mount -t tmpfs -o size=8k,mode=0700 tmpfs '" + sound8 + "'");
         if (!mounted)
             QSKIP("this machine does not let root mount a tmpfs");
+        f.showWindow();
     } else {
         QFAIL(qPrintable(u"unknown fault: "_s + fault));
     }
@@ -236,7 +265,7 @@ void TestCacheFaults::presetMeetsFault() {
         QVERIFY(QFile::remove(tone));
     }
 
-    if (reason.isEmpty()) {
+    if (message.isEmpty()) {
         QVERIFY(QTest::qWaitFor([&] { return !timer1->isActive(); }, 5000));
         w.waitForToneWrites();
         QCoreApplication::processEvents();
@@ -263,12 +292,7 @@ void TestCacheFaults::presetMeetsFault() {
     QVERIFY(!timer1->isActive());
     const ModalWatcher::Seen box = catcher.boxes().front();
     QCOMPARE(box.icon, QMessageBox::Critical);
-    if (fault == u"cache directory cannot be made")
-        QCOMPARE(box.text,
-                 u"Das Verzeichnis %1 kann nicht angelegt werden: %2"_s.arg(sound, reason));
-    else
-        QCOMPARE(box.text,
-                 u"Die Tondatei %1 kann nicht geschrieben werden: %2"_s.arg(tone, reason));
+    QCOMPARE(box.text, QString(message).replace(u"{sound}"_s, sound).replace(u"{tone}"_s, tone));
     QVERIFY(!w.CheckBox1->isChecked());
     QVERIFY(!w.JvLED1->status());
     QVERIFY(!timer2->isActive());
@@ -279,6 +303,8 @@ void TestCacheFaults::presetMeetsFault() {
         QCOMPARE(entries(sound), QStringList{u"24.wav"_s});
     else if (fault == u"cache directory is a file")
         QCOMPARE(readAll(sound), QByteArray("not a directory"));
+    else if (fault == u"a link in place of the cache directory")
+        QCOMPARE(entries(f.programDir.filePath(u"elsewhere"_s)), QStringList());
     else if (fault == u"cache directory cannot be made")
         QVERIFY(!QFileInfo::exists(sound));
     else

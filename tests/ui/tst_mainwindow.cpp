@@ -151,6 +151,7 @@ private Q_SLOTS:
     void cacheDirectoryBlockedByFile();
     void cacheDirectoryNotWritable();
     void noPlaceForTheCache();
+    void refusedCachePlace();
     void installedProgramUsesTheUserCache();
 
     void layoutGeometry_data();
@@ -381,6 +382,41 @@ void TestMainWindow::noPlaceForTheCache() {
     QVERIFY(f.form1->isVisible());
     QVERIFY(QFileInfo(f.soundDir()).isFile());
     QVERIFY(QFileInfo(f.userSoundDir()).isFile());
+}
+
+// The user's cache where another account could have put it: "mirelda" a link to a directory
+// of the user's. Refused with one message naming it and why; switched on, the output says it
+// again and stays off; nothing is written anywhere.
+void TestMainWindow::refusedCachePlace() {
+    MainWindowFixture f(false);
+    QFile blocker(f.soundDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTemporaryDir elsewhere;
+    const QString mirelda = f.userCache.filePath(u"mirelda"_s);
+    QVERIFY(QFile::link(elsewhere.path(), mirelda));
+    const QString text =
+        u"Das Verzeichnis %1 kann nicht benutzt werden: Ist ein Verweis"_s.arg(mirelda);
+
+    ModalWatcher watcher;
+    f.form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form1.get()));
+    QTRY_COMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().front().icon, QMessageBox::Critical);
+    QCOMPARE(watcher.seen().front().text, text);
+
+    QTest::mouseClick(f.find<FlatButton>("JvXPButton1"), Qt::LeftButton);
+    QTRY_COMPARE(watcher.seen().size(), 2);
+    QCOMPARE(watcher.seen().back().text, text);
+    f.form1->waitForToneWrites();
+    QVERIFY(ModalWatcher::waitUntilIdle());
+    QCOMPARE(watcher.seen().size(), 2);
+    QVERIFY(!f.find<QCheckBox>("CheckBox1")->isChecked());
+    QVERIFY(!f.find<Led>("JvLED1")->status());
+    QCOMPARE(QDir(elsewhere.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(QFileInfo(f.soundDir()).isFile());
 }
 
 // Installed for every account the program has no directory of its own to write into: the

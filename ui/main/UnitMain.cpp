@@ -15,9 +15,9 @@
 #include "platform/SpinEdit.h"
 #include "platform/TimerControl.h"
 #include "platform/WavePlayer.h"
+#include "signal/CachePlace.h"
 #include "signal/Messages.h"
 #include "signal/OutputRules.h"
-#include "signal/ToneCache.h"
 #include "signal/ToneSynth.h"
 #include "signal/ToneWriter.h"
 #include "ui/Style.h"
@@ -115,8 +115,6 @@ QFrame* bevel(QWidget* parent, const char* name, const QRect& geometry) {
 TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
     , m_programDir(programDir)
-    , m_cacheDir(programDir.isEmpty() ? signal::userCacheDirPath()
-                                      : signal::cacheDirPath(programDir))
     , m_toneWriter(std::make_unique<signal::ToneWriter>()) {
     setObjectName(u"Form1"_s);
     setWindowTitle(QStringLiteral("Mirelda V" MIRELDA_VERSION));
@@ -447,13 +445,14 @@ void TForm1::FormShow() {
 }
 
 void TForm1::ensureCacheDirectory() {
-    const signal::CacheDirChoice choice =
-        signal::chooseCacheDir(m_programDir, signal::userCacheDirPath());
-    m_cacheDir = choice.dir;
-    if (!choice.error)
+    signal::CachePlace place = signal::chooseCacheDir(m_programDir, signal::userCacheDirPath());
+    const QString text =
+        place.error() ? signal::cacheDirFailure(place.fault(), place.error()) : QString();
+    m_toneWriter->use(std::move(place));
+    if (text.isEmpty())
         return;
     // Shown once the window is up; the rest of the start-up goes on so the window is whole.
-    const QString text = signal::cacheDirFailure(choice.dir, choice.error);
+    // The output cannot start until the place can be used.
     QTimer::singleShot(0, this, [this, text] { showErrorBox(this, text); });
 }
 
@@ -543,13 +542,9 @@ signal::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Durat
                                       std::uint8_t Amplitude) {
     if (signal::frequencyTooHigh(Frequency))
         return {signal::ToneOutcome::Status::TooHigh, {}, {}, {}};
-    signal::ToneOutcome outcome =
-        m_toneWriter->keep(signal::toneFileIn(m_cacheDir, Frequency),
-                           signal::makeToneImage(Frequency, Duration, Amplitude), kCacheAnswerWait);
-    // What a writer killed in an earlier run left behind goes when the cache is first used;
-    // queued after the first tone, so that its answer need not wait for the sweep.
-    m_toneWriter->sweepOnce(m_cacheDir);
-    return outcome;
+    return m_toneWriter->keep(signal::toneFileName(Frequency),
+                              signal::makeToneImage(Frequency, Duration, Amplitude),
+                              kCacheAnswerWait);
 }
 
 void TForm1::waitForToneWrites() {
@@ -589,15 +584,13 @@ void TForm1::showToneFailure(std::int32_t frequency, const signal::ToneOutcome& 
     if (outcome.status == signal::ToneOutcome::Status::TooHigh)
         QMessageBox::warning(this, QString(), signal::tooHighMessage(frequency));
     else
-        showErrorBox(this, toneFailure(signal::toneFileIn(m_cacheDir, frequency), outcome.status,
-                                       outcome.error));
+        showErrorBox(this, toneFailure(outcome.where, outcome.status, outcome.error));
 }
 
 QString TForm1::toneFailure(const QString& path, signal::ToneOutcome::Status status,
                             std::error_code error) const {
-    return status == signal::ToneOutcome::Status::DirFailed
-               ? signal::cacheDirFailure(m_cacheDir, error)
-               : signal::toneFileFailure(path, error);
+    return status == signal::ToneOutcome::Status::DirFailed ? signal::cacheDirFailure(path, error)
+                                                            : signal::toneFileFailure(path, error);
 }
 
 void TForm1::toneWriteFailed(const QString& path, signal::ToneOutcome::Status status,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/ModelTable.h"
-#include "signal/ToneCache.h"
+#include "signal/ToneWriter.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -31,10 +31,6 @@ class PageControl;
 class SoundControl;
 class WavePlayer;
 } // namespace mirelda::platform
-
-namespace mirelda::signal {
-class ToneWriter;
-} // namespace mirelda::signal
 
 namespace mirelda::ui {
 
@@ -177,7 +173,6 @@ private:
     QChar decimalPoint() const;
 
     QString m_programDir;
-    QString m_cacheDir; // where the tone files go, chosen when the window is first shown
     std::unique_ptr<signal::ToneWriter> m_toneWriter;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;

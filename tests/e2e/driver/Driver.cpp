@@ -8,6 +8,8 @@
 //   quit   switch the output on, let it play briefly, close
 //   hold   write the file $MIRELDA_DRIVER_READY once the window is painted, then close
 //          the window when the file $MIRELDA_DRIVER_CLOSE appears
+//   link   open the instructions, click their web link, close them, then close the window
+//          when the file $MIRELDA_DRIVER_CLOSE appears
 // Unset, the driver does nothing.
 
 #include <QAbstractButton>
@@ -57,6 +59,8 @@ public:
             playAndQuit();
         else if (m_mode == "hold")
             holdUntilAsked();
+        else if (m_mode == "link")
+            openTheWebLink();
         else
             fail(u"unknown MIRELDA_DRIVER mode \"%1\""_s.arg(QString::fromLatin1(m_mode)));
         finish();
@@ -402,8 +406,54 @@ private:
             return;
         }
         flag.close();
+        waitUntilAskedToClose();
+    }
+
+    void waitUntilAskedToClose() {
+        const QString close = qEnvironmentVariable("MIRELDA_DRIVER_CLOSE");
+        if (close.isEmpty()) {
+            fail(u"%1 needs MIRELDA_DRIVER_CLOSE"_s.arg(QString::fromLatin1(m_mode)));
+            return;
+        }
         while (!QFileInfo::exists(close))
             QTest::qWait(100);
+    }
+
+    // The instructions open modally over the main window; their link is found where the
+    // pointer turns into a hand, and clicked there.
+    void openTheWebLink() {
+        m_step = u"link"_s;
+        bool clicked = false;
+        bool opened = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "Form3"_L1)
+                return;
+            poll.stop();
+            opened = true;
+            if (auto* label = dialog->findChild<QLabel*>(u"JvLinkLabel1"_s))
+                clicked = clickLink(label);
+            dialog->close();
+        });
+        poll.start(kPollMs);
+        click("Label11");
+        expect(opened, u"the instructions did not open"_s);
+        expect(clicked, u"no link found in the instructions"_s);
+        waitUntilAskedToClose();
+    }
+
+    static bool clickLink(QLabel* label) {
+        for (int y = 2; y < label->height(); y += 4) {
+            for (int x = 2; x < label->width(); x += 6) {
+                QTest::mouseMove(label, QPoint(x, y));
+                if (label->cursor().shape() == Qt::PointingHandCursor) {
+                    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     void finish() {
@@ -429,6 +479,8 @@ void startDriver() {
     // This runs while the application object is still being built; poll from its
     // event loop until the program has shown its main window. The driver lives until
     // the process ends.
+    // The driver is for this program alone, not for what it starts (the browser of the link).
+    qunsetenv("LD_PRELOAD");
     auto* driver = new Driver(std::move(mode));
     auto* poll = new QTimer;
     auto* deadline = new QElapsedTimer;

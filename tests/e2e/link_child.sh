@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The browser the instructions' web link starts must not inherit the program's own handling
+# of SIGXFSZ (caught, so that a write past the file-size limit fails instead of ending the
+# program): it starts with that signal at its default, neither ignored nor caught. A copy of
+# the program runs as a real window on a private X server (the offscreen platform opens no
+# browser); the driver clicks the link, and a stand-in browser ($BROWSER) writes down the
+# signals it was started with.
+#
+#   link_child.sh PROGRAM DRIVER
+set -u
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 PROGRAM DRIVER" >&2
+    exit 2
+fi
+program=$1 driver=$2
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
+xvfb_pid="" app_pid=""
+
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+
+cleanup() {
+    [ -n "$app_pid" ] && stop "$app_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() {
+    echo "e2e_link_child: $*" >&2
+    for log in "$dir/xvfb.log" "$dir/app.log"; do
+        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+    done
+    exit 1
+}
+
+command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup installs it)"
+cp "$program" "$dir/mirelda" || fail "cannot copy $program"
+cat >"$dir/browser" <<BROWSER
+#!/bin/sh
+grep -E '^Sig(Ign|Cgt):' /proc/\$\$/status >"$dir/browser.part" && mv "$dir/browser.part" "$dir/browser.out"
+BROWSER
+chmod +x "$dir/browser"
+
+start_xvfb
+
+# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not.
+env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
+    -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DEFAULT_BROWSER \
+    LANG=de_DE.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb BROWSER="$dir/browser" \
+    XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
+    ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
+    MIRELDA_DRIVER=link MIRELDA_DRIVER_CLOSE="$dir/close" \
+    LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &
+app_pid=$!
+for _ in $(seq 1 300); do
+    [ -e "$dir/browser.out" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "mirelda left before the browser was started"
+    sleep 0.1
+done
+[ -e "$dir/browser.out" ] || fail "no browser started within 30 s"
+
+mask() { # status-file KEY: the signal mask of that line, as a number
+    local value
+    value=$(awk -v key="$2:" '$1 == key { print $2 }' "$1")
+    echo $((16#${value:-0}))
+}
+bit=$((1 << ($(kill -l XFSZ) - 1)))
+grep '^SigCgt:' "/proc/$app_pid/status" >"$dir/program.out" || fail "cannot read the program's status"
+echo "program: $(cat "$dir/program.out")"
+echo "browser: $(tr '\n' ' ' <"$dir/browser.out")"
+(($(mask "$dir/program.out" SigCgt) & bit)) || fail "the program does not catch SIGXFSZ"
+(($(mask "$dir/browser.out" SigIgn) & bit)) && fail "the browser started with SIGXFSZ ignored"
+(($(mask "$dir/browser.out" SigCgt) & bit)) && fail "the browser started with SIGXFSZ caught"
+
+touch "$dir/close"
+for _ in $(seq 1 200); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "mirelda did not leave within 20 s of closing its window"
+wait "$app_pid"
+rc=$?
+app_pid=""
+[ $rc -eq 0 ] || fail "mirelda left with exit code $rc"
+grep -q "^mirelda_driver: link: [0-9]* checks, 0 failed" "$dir/app.log" || fail "driver did not finish"
+echo "link child test passed"

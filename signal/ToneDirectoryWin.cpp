@@ -173,6 +173,11 @@ public:
         // A sweep leaves it alone meanwhile: it was written just now.
         if (!m_file.close() && !error)
             error = lastError();
+        // A directory at the name is said as that, not as the "access denied" of the move.
+        const DWORD standing = GetFileAttributesW(m_path.c_str());
+        if (!error && standing != INVALID_FILE_ATTRIBUTES &&
+            (standing & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            error = std::make_error_code(std::errc::is_a_directory);
         const bool moved =
             !error && MoveFileExW(m_temporary.c_str(), m_path.c_str(),
                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -242,7 +247,7 @@ public:
         const QString prefix = u'.' + name + u'.' + QString::number(GetCurrentProcessId()) + u'-';
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             const std::wstring temporary =
-                pathOf(prefix + QString::number(m_counter.fetch_add(1)) + u".tmp");
+                pathOf(prefix + QString::number(m_counter.fetch_add(1)) + u".tmp"_s);
             // Shared with nobody while it is written: that is its lock against any sweep.
             Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -257,6 +262,13 @@ public:
         }
         error = std::make_error_code(std::errc::file_exists);
         return nullptr;
+    }
+
+    // Held without delete sharing, it cannot go while open; at most its removal is pending.
+    bool gone() const override {
+        FILE_STANDARD_INFO info{};
+        return GetFileInformationByHandleEx(m_dir.get(), FileStandardInfo, &info, sizeof info) &&
+               info.DeletePending;
     }
 
     int sweep(std::chrono::seconds minAge) override {
@@ -281,7 +293,8 @@ public:
                 (entry.dwFileAttributes &
                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
                 continue;
-            const std::int64_t age = (ticksOf(now) - ticksOf(entry.ftLastWriteTime)) / kTicksPerSecond;
+            const std::int64_t age =
+                (ticksOf(now) - ticksOf(entry.ftLastWriteTime)) / kTicksPerSecond;
             if (age <= minAge.count())
                 continue;
             // Opened with no sharing: fails while a writer holds it open; removed when closed.
@@ -295,8 +308,8 @@ public:
                 SetFileInformationByHandle(h.get(), FileDispositionInfo, &keep, sizeof keep);
                 continue;
             }
-            qCInfo(lcCache).noquote() << "removed the temporary" << name
-                                      << "that no writer held," << age << "s old";
+            qCInfo(lcCache).noquote()
+                << "removed the temporary" << name << "that no writer held," << age << "s old";
             ++removed;
         } while (FindNextFileW(find, &entry));
         FindClose(find);
@@ -304,7 +317,9 @@ public:
     }
 
 private:
-    std::wstring pathOf(const QString& name) const { return m_native + L'\\' + name.toStdWString(); }
+    std::wstring pathOf(const QString& name) const {
+        return m_native + L'\\' + name.toStdWString();
+    }
 
     // Held open without delete sharing: the directory cannot be renamed or removed, nor a
     // link put in its place, while the program uses it.
@@ -319,9 +334,10 @@ std::error_code checkOwnLevel(const QString& level) {
     const DWORD attributes = GetFileAttributesW(native(level).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastError();
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return make_error_code(FileFault::Link);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return std::make_error_code(std::errc::not_a_directory);
     return {};
 }
 

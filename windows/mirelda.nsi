@@ -2,7 +2,8 @@
 ; with a Start-menu entry and an uninstaller registered under Apps / Add or Remove Programs.
 ; tools/package-windows stages the program folder and writes the lists of its files
 ; (files.nsh, removal.nsh) before it runs makensis. Both /S: silent.
-Unicode true
+; A 64-bit installer for a 64-bit program: it also runs where only 64-bit programs can.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include x64.nsh

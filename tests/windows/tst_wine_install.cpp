@@ -57,7 +57,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_xvfb;
     QProcessEnvironment m_env;
-    QString m_programDir; // Program Files\Mirelda, as a Unix path
+    QProcessEnvironment m_xenv; // for the X tools, in the locale this machine has
+    QString m_programDir;       // Program Files\Mirelda, as a Unix path
     std::unique_ptr<AwakeSink> m_awake;
 };
 
@@ -91,6 +92,8 @@ void TstWineInstall::initTestCase() {
     m_env.remove(u"WINEPATH"_s); // the installed program must find everything beside it
     m_env.remove(u"QT_QPA_PLATFORM"_s);
 
+    m_xenv = m_env;
+    m_xenv.insert(u"LANG"_s, u"C.UTF-8"_s);
     QVERIFY2(!run(u"wine"_s, {setup, u"/S"_s}, m_env).isNull(), "the silent install failed");
     m_awake = std::make_unique<AwakeSink>();
     QVERIFY(m_awake->started());
@@ -147,7 +150,7 @@ void TstWineInstall::installsPlaysAndUninstalls() {
         return !run(u"xdotool"_s,
                     {u"mousemove"_s, u"--window"_s, id, QString::number(x), QString::number(y),
                      u"click"_s, u"1"_s},
-                    m_env, 10000)
+                    m_xenv, 10000)
                     .isNull();
     };
     QVERIFY(click(464 + 272 + 25, 40 + 96 + 12));

@@ -8,7 +8,8 @@ quick = os.environ.get("BENCH_QUICK") == "1"
 reps = 5 if quick else 15
 runs = 5 if quick else 25
 work = tempfile.mkdtemp(prefix="mirelda-bench.")
-# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio): a subset, for a closer look.
+# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio, windows): a subset, for a closer
+# look.
 only = set(filter(None, os.environ.get("BENCH_ONLY", "").split(",")))
 
 
@@ -364,6 +365,10 @@ if wanted("stall"):
 for server in ("PulseAudio", "PipeWire") if wanted("audio") else ():
     audio(server)
     reference(server)
+if wanted("windows"):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import windows
+    windows.measure(root, work, 5 if quick else 11, row, problems, verdict, median)
 shutil.rmtree(work, ignore_errors=True)
 
 # --- the table ---------------------------------------------------------------------------

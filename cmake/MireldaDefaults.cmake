@@ -73,6 +73,18 @@ function(mirelda_add_qtest name)
     add_executable(${name} ${ARG_SOURCES})
     mirelda_defaults(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    if(WIN32)
+        # Under Wine: it hands no QT_* variable to a Windows program, so a window test gets the
+        # platform on its command line; and Qt Test's log reaches no pipe, so it goes to a
+        # file, which tools/windows-check shows for a failed test.
+        set(platform)
+        if(ARG_LIBS MATCHES "mirelda_(platform|ui)")
+            set(platform -platform offscreen)
+        endif()
+        add_test(NAME ${name}
+            COMMAND ${name} ${platform} -o ${CMAKE_CURRENT_BINARY_DIR}/${name}.log,txt)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     mirelda_test_environment(${name} ${MIRELDA_TEST_ENVIRONMENT})
 endfunction()

@@ -380,4 +380,8 @@ void PulseOutput::onStreamWrite(pa_stream*, std::size_t bytes, void* self) {
     out->write(std::int64_t(bytes), false);
 }
 
+std::unique_ptr<ToneOutput> makeSystemOutput() {
+    return std::make_unique<PulseOutput>();
+}
+
 } // namespace mirelda::platform

@@ -38,4 +38,8 @@ Q_SIGNALS:
     void failed(const QString& message);
 };
 
+// The operating system's own output: the sound server on Linux, the audio session API on
+// Windows.
+std::unique_ptr<ToneOutput> makeSystemOutput();
+
 } // namespace mirelda::platform

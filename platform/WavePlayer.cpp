@@ -1,6 +1,6 @@
 #include "platform/WavePlayer.h"
 
-#include "platform/PulseOutput.h"
+#include "platform/ToneOutput.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
 #include "signal/ToneSeam.h"
@@ -95,7 +95,7 @@ void WavePlayer::setOutput(std::unique_ptr<ToneOutput> output) {
 
 ToneOutput& WavePlayer::output() {
     if (!m_output)
-        setOutput(std::make_unique<PulseOutput>());
+        setOutput(makeSystemOutput());
     return *m_output;
 }
 

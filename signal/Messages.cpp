@@ -42,9 +42,11 @@ const char* errnoWords(int value) {
         return QT_TRANSLATE_NOOP("Messages", "Das Dateisystem ist nur lesbar");
     case ENOSPC:
         return QT_TRANSLATE_NOOP("Messages", "Auf dem Gerät ist kein Speicherplatz mehr verfügbar");
+#ifdef EDQUOT // not on Windows
     case EDQUOT:
         return QT_TRANSLATE_NOOP("Messages",
                                  "Der zugewiesene Plattenplatz (Quota) ist überschritten");
+#endif
     case EFBIG:
         return QT_TRANSLATE_NOOP("Messages", "Die Datei ist zu groß");
     case ENOTDIR:
@@ -78,8 +80,10 @@ const char* errnoWords(int value) {
         return QT_TRANSLATE_NOOP("Messages", "Kein passendes Gerät gefunden");
     case ETXTBSY:
         return QT_TRANSLATE_NOOP("Messages", "Die Datei ist in Benutzung");
+#ifdef ESTALE
     case ESTALE:
         return QT_TRANSLATE_NOOP("Messages", "Veralteter Dateizugriff (NFS)");
+#endif
     default:
         break;
     }
@@ -89,10 +93,12 @@ const char* errnoWords(int value) {
 QString errnoText(int value) {
     if (const char* words = errnoWords(value))
         return QCoreApplication::translate("Messages", words);
+#ifdef __GLIBC__
     // strerrorname_np is a GNU extension (glibc 2.32); the symbol says more than a number.
     if (const char* symbol = ::strerrorname_np(value))
         return QCoreApplication::translate("Messages", "Fehler des Betriebssystems (%1)")
             .arg(QString::fromLatin1(symbol));
+#endif
     return QCoreApplication::translate("Messages", "Unbekannter Fehler des Betriebssystems");
 }
 
@@ -126,12 +132,11 @@ QString reasonText(std::error_code error) {
 
 QString cacheDirFailure(const QString& dir, std::error_code error) {
     // Our own faults are about a directory that is there: "angelegt" would be untrue.
-    const QString text =
-        error.category() == fileFaultCategory()
-            ? QCoreApplication::translate("Messages",
-                                          "Das Verzeichnis %1 kann nicht benutzt werden: %2")
-            : QCoreApplication::translate("Messages",
-                                          "Das Verzeichnis %1 kann nicht angelegt werden: %2");
+    const QString text = error.category() == fileFaultCategory()
+                             ? QCoreApplication::translate(
+                                   "Messages", "Das Verzeichnis %1 kann nicht benutzt werden: %2")
+                             : QCoreApplication::translate(
+                                   "Messages", "Das Verzeichnis %1 kann nicht angelegt werden: %2");
     return text.arg(QDir::toNativeSeparators(dir), reasonText(error));
 }
 
@@ -172,6 +177,13 @@ QString reasonText(SoundFault fault) {
     case SoundFault::NoLibrary:
         return QCoreApplication::translate(
             "Messages", "Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar.");
+    case SoundFault::NoDevice:
+        return QCoreApplication::translate("Messages", "Es ist kein Audioausgabegerät vorhanden.");
+    case SoundFault::DeviceLost:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät ist nicht mehr verfügbar.");
+    case SoundFault::NoAudioService:
+        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst läuft nicht.");
     case SoundFault::BadTone:
         return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
     case SoundFault::Other:

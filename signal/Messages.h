@@ -47,6 +47,9 @@ enum class SoundFault {
     NoOutput,       // the server has no output to play on
     FormatRefused,  // the server does not take the tone's format
     NoLibrary,      // the client library could not be loaded
+    NoDevice,       // Windows: no audio output device
+    DeviceLost,     // Windows: the device went away (unplugged, disabled, changed format)
+    NoAudioService, // Windows: the audio service does not run
     BadTone,        // the tone handed to the player is not one this program makes
     Other,          // anything else; the library's own words for it go to the log
 };

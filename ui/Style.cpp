@@ -1,6 +1,8 @@
 #include "ui/Style.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -60,9 +62,19 @@ FontStyle fontStyleOf(Style style) {
     return {11, false, false, false, black};
 }
 
+// Where the program carries the layout's font (Windows, which may lack it), it is known by
+// its family name like an installed one from the first font asked for on.
+bool addCarriedFonts() {
+    const QDir fonts(u":/fonts"_s, u"*.ttf"_s);
+    for (const QString& face : fonts.entryList())
+        QFontDatabase::addApplicationFont(fonts.filePath(face));
+    return true;
+}
+
 } // namespace
 
 QFont pixelFont(int pixelSize, bool bold) {
+    [[maybe_unused]] static const bool added = addCarriedFonts();
     QFont font(u"Liberation Sans"_s);
     font.setPixelSize(pixelSize);
     font.setBold(bold);

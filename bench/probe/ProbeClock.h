@@ -5,10 +5,41 @@
 
 #include <ctime>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#endif
+
 // Clocks the probes share with tools/bench: CLOCK_MONOTONIC is what the launcher
 // stamps before it starts a program.
 namespace probe {
 
+#ifdef _WIN32
+// Under Wine the launcher is a Linux program: both sides read the wall clock instead,
+// in nanoseconds since 1970 (Python's time.time_ns()).
+inline qint64 monotonicNs() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const qint64 ticks = (qint64(now.dwHighDateTime) << 32) | now.dwLowDateTime; // 100 ns, 1601
+    return (ticks - 116'444'736'000'000'000) * 100;
+}
+
+// CPU time of every thread of this process.
+inline qint64 processCpuNs() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ns = [](FILETIME t) { return ((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100; };
+    return ns(kernel) + ns(user);
+}
+
+// The working set, in kB.
+inline qint64 residentKb() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return qint64(counters.WorkingSetSize / 1024);
+}
+#else
 inline qint64 monotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -46,5 +77,6 @@ inline qint64 residentKb() {
     }
     return -1;
 }
+#endif
 
 } // namespace probe

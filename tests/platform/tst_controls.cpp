@@ -347,7 +347,9 @@ void TestControls::timerKeptEnabledStillFires() {
     connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 600 && ticks == 0) {
+    // A restarted 100 ms period would never end however long this runs; the limit is for a
+    // slow machine only.
+    while (clock.elapsed() < 5000 && ticks == 0) {
         setTimerEnabled(timer, true);
         QTest::qWait(20);
     }

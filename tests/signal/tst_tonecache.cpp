@@ -113,6 +113,9 @@ void TestToneCache::replacesExistingFile() {
 
 // The directory went after it was opened: "not found", which has it made again.
 void TestToneCache::removedCacheDirReportsNotFoundAndLeavesNothing() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows: the program holds its cache directory open, which cannot be removed then");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString sound = cacheDirPath(dir.path());

@@ -2,6 +2,7 @@
 
 #include "platform/WavePlayer.h"
 #include "tests/support/FakeToneOutput.h"
+#include "tests/support/UserCache.h"
 #include "ui/dialogs/UnitAnleitung.h"
 #include "ui/dialogs/UnitWegstrecke.h"
 #include "ui/main/UnitMain.h"
@@ -14,8 +15,9 @@
 
 // The three windows as the program builds them, with a temporary program directory
 // (its cache directory "Sound" is made when the main window is first shown) and a temporary
-// user cache ($XDG_CACHE_HOME), taken when the program directory cannot be used. The player
-// sounds into a fake output: the real sound server is the audio tests' business.
+// user cache ($XDG_CACHE_HOME, %LOCALAPPDATA% on Windows), taken when the program directory cannot
+// be used. The player sounds into a fake output: the real sound server is the audio tests'
+// business.
 struct MainWindowFixture {
     QTemporaryDir programDir;
     QTemporaryDir userCache;
@@ -25,7 +27,7 @@ struct MainWindowFixture {
     std::unique_ptr<mirelda::ui::TForm3> form3;
 
     explicit MainWindowFixture(bool show = true) {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(userCache.path()));
+        qputenv(kUserCacheVariable, QFile::encodeName(userCache.path()));
         form1 = std::make_unique<mirelda::ui::TForm1>(programDir.path());
         auto fake = std::make_unique<FakeToneOutput>();
         output = fake.get();
@@ -63,5 +65,5 @@ struct MainWindowFixture {
     }
 
     QString soundDir() const { return programDir.filePath(QStringLiteral("Sound")); }
-    QString userSoundDir() const { return userCache.filePath(QStringLiteral("mirelda/Sound")); }
+    QString userSoundDir() const { return userCache.filePath(kUserSoundLevels); }
 };

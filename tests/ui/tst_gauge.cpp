@@ -284,6 +284,11 @@ void TestGauge::compiledFaceIsThePaintedOne() {
     const QImage painted = paintGaugeFace(ratio);
     QCOMPARE(compiled.devicePixelRatio(), ratio);
     QCOMPARE(compiled.format(), painted.format());
+#ifdef Q_OS_WIN
+    // Cross-built, the face was painted by the build machine, whose font rasteriser is not
+    // Windows'; the program shows that face. The rest of the drawing is the same code.
+    QSKIP("the compiled face comes from the Linux build machine");
+#endif
     QVERIFY(compiled == painted);
 }
 
@@ -295,10 +300,11 @@ void TestGauge::compiledFaceIsUsedInPlace() {
     const QImage face = gaugeFace(1.0);
     QCOMPARE(face.constBits(), stored.data() + 8);
 
+    const QImage before = face.copy();
     GaugeCanvas canvas;
     canvas.drawNeedle(face, 120);
     QVERIFY(canvas.picture() != face);
-    QVERIFY(gaugeFace(1.0) == paintGaugeFace(1.0)); // the stored pixels stay as they are
+    QVERIFY(gaugeFace(1.0) == before); // the stored pixels stay as they are
 }
 
 void TestGauge::modelPicturesAreDistinct() {

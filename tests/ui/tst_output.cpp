@@ -753,10 +753,16 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     QDir sound(p.soundDir());
     QVERIFY(QFile::remove(p.tonePath(kFrequency)) || !QFileInfo::exists(p.tonePath(kFrequency)));
     if (fault == u"cache directory is a file") {
+#ifdef Q_OS_WIN
+        QSKIP("Windows: the program holds its cache directory open, which cannot be replaced then");
+#endif
         QVERIFY(sound.removeRecursively());
         QFile file(p.soundDir());
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else {
+#ifdef Q_OS_WIN
+        QSKIP("under Wine the removed tone file's name stays taken while the program runs");
+#endif
         QVERIFY(sound.mkdir(u"%1.wav"_s.arg(kFrequency)));
     }
     const QStringList filesBefore = p.toneFiles();

@@ -7,7 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <psapi.h>
+
+#include <psapi.h> // needs windows.h first
 #endif
 
 // Clocks the probes share with tools/bench: CLOCK_MONOTONIC is what the launcher
@@ -28,7 +29,9 @@ inline qint64 monotonicNs() {
 inline qint64 processCpuNs() {
     FILETIME created{}, exited{}, kernel{}, user{};
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto ns = [](FILETIME t) { return ((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100; };
+    const auto ns = [](FILETIME t) {
+        return ((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 100;
+    };
     return ns(kernel) + ns(user);
 }
 

@@ -77,6 +77,9 @@ void TestTranslations::languageFromTheDesktop_data() {
 }
 
 void TestTranslations::languageFromTheDesktop() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows' display language is a setting of the system, not of these variables");
+#endif
     QFETCH(QStringList, environment);
     QFETCH(QString, expected);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -2,16 +2,16 @@
 # Starts a private X server, runs a copy of the program on it as a real window,
 # finds the window by its title, takes a screenshot of its client area and checks
 # it. The screenshot is kept at SHOT. Program and X server are stopped by their
-# pids, also when a step fails.
+# pids, also when a step fails. LANG is the desktop's language (German by default).
 #
-#   window_shot.sh PROGRAM DRIVER SHOTCHECK SHOT
+#   window_shot.sh PROGRAM DRIVER SHOTCHECK SHOT [LANG]
 set -u
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 PROGRAM DRIVER SHOTCHECK SHOT" >&2
+if [ $# -lt 4 ] || [ $# -gt 5 ]; then
+    echo "usage: $0 PROGRAM DRIVER SHOTCHECK SHOT [LANG]" >&2
     exit 2
 fi
-program=$1 driver=$2 shotcheck=$3 shot=$4
+program=$1 driver=$2 shotcheck=$3 shot=$4 lang=${5:-de_DE.UTF-8}
 title="Mirelda V1.3"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
@@ -42,7 +42,7 @@ cp "$program" "$dir/mirelda" || fail "cannot copy $program"
 start_xvfb
 
 # The driver only reports when the window is painted and closes it when asked.
-env -u LANGUAGE -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=de_DE.UTF-8 DISPLAY="$display" \
+env -u LANGUAGE -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG="$lang" DISPLAY="$display" \
     QT_QPA_PLATFORM=xcb ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
     MIRELDA_DRIVER=hold MIRELDA_DRIVER_READY="$dir/ready" MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &

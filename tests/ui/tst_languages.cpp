@@ -64,9 +64,10 @@ QString shownText(QWidget* w, Shown what) {
 }
 
 // Every control of `window` that shows a text of the layout, with what that text needs and
-// the room its geometry gives (both in pixels along the tighter direction), and whether the
-// control stays inside its parent. One line per control that does not fit.
-QStringList misfits(QWidget* window) {
+// the room its geometry gives, in pixels, and whether the control stays inside its parent.
+// One line per control that does not fit; the names of all controls looked at go to
+// `checked`.
+QStringList misfits(QWidget* window, QStringList& checked) {
     QStringList found;
     const auto check = [&found](const QWidget* w, const QString& what, int need, int room) {
         if (need > room)
@@ -114,6 +115,7 @@ QStringList misfits(QWidget* window) {
         } else {
             continue;
         }
+        checked << window->objectName() + u'/' + w->objectName();
         const QRect inside(QPoint(0, 0), w->parentWidget()->size());
         if (!inside.contains(w->geometry()))
             found << w->objectName() + u" leaves "_s + w->parentWidget()->objectName();
@@ -138,19 +140,18 @@ QSet<QString> overlaps(QWidget* window) {
 
 // The three windows of one language, the dialogs shown as the user sees them.
 struct Windows {
-    std::unique_ptr<Translations> translations;
-    std::unique_ptr<MainWindowFixture> f;
+    const Translations translations;
+    MainWindowFixture f;
 
     explicit Windows(Language language)
-        : translations(std::make_unique<Translations>(language))
-        , f(std::make_unique<MainWindowFixture>()) {
+        : translations(language) {
         for (QWidget* dialog :
-             {static_cast<QWidget*>(f->form2.get()), static_cast<QWidget*>(f->form3.get())}) {
+             {static_cast<QWidget*>(f.form2.get()), static_cast<QWidget*>(f.form3.get())}) {
             dialog->show();
             (void)QTest::qWaitForWindowExposed(dialog);
         }
     }
-    QList<QWidget*> all() const { return {f->form1.get(), f->form2.get(), f->form3.get()}; }
+    QList<QWidget*> all() const { return {f.form1.get(), f.form2.get(), f.form3.get()}; }
 };
 
 } // namespace
@@ -373,9 +374,16 @@ void TestLanguages::textsFitTheirControls() {
     m_translations.reset(); // one language at a time
     const Windows windows(language);
     QStringList found;
+    QStringList checked;
     for (QWidget* window : windows.all())
-        found << misfits(window);
+        found << misfits(window, checked);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_s)));
+    // The walk reached every kind of control, on both tabs and in all three windows.
+    for (const char* name :
+         {"Form1/Label1", "Form1/Label35", "Form1/StatusPanel1", "Form1/GroupBox4",
+          "Form1/PageControl1", "Form1/CheckBox1", "Form1/RadioButton1", "Form1/JvXPButton12",
+          "Form2/Label1", "Form2/JvXPButton7", "Form3/JvLinkLabel1"})
+        QVERIFY2(checked.contains(QLatin1StringView(name)), name);
 }
 
 // The auto-size labels grow with their English texts as with the German ones: where German

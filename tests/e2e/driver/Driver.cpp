@@ -478,20 +478,20 @@ void startDriver() {
         return;
     // This runs while the application object is still being built; poll from its
     // event loop until the program has shown its main window. The driver lives until
-    // the process ends.
+    // the process ends, the poll as long as the application.
     // The driver is for this program alone, not for what it starts (the browser of the link).
     qunsetenv("LD_PRELOAD");
-    auto* driver = new Driver(std::move(mode));
-    auto* poll = new QTimer;
-    auto* deadline = new QElapsedTimer;
-    deadline->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [driver, poll, deadline] {
-        if (deadline->elapsed() > kStartTimeoutMs) {
+    static Driver driver(std::move(mode));
+    static QElapsedTimer deadline;
+    deadline.start();
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        if (deadline.elapsed() > kStartTimeoutMs) {
             poll->stop();
-            driver->giveUp();
+            driver.giveUp();
         } else if (QWidget* form1 = Driver::findVisibleMainWindow()) {
             poll->stop(); // before the walk-through's own waits turn the event loop
-            driver->run(form1);
+            driver.run(form1);
         }
     });
     // Timers want the event dispatcher, which may not exist yet; a queued call does not.

@@ -190,6 +190,34 @@
         <source>Die Tonausgabe kann nicht starten: %1</source>
         <translation>The sound output cannot start: %1</translation>
     </message>
+    <message>
+        <source>Ist ein Verweis</source>
+        <translation>Is a link</translation>
+    </message>
+    <message>
+        <source>Gehört einem anderen Benutzer</source>
+        <translation>Belongs to another user</translation>
+    </message>
+    <message>
+        <source>Ist für andere Benutzer beschreibbar</source>
+        <translation>Can be written by other users</translation>
+    </message>
+    <message>
+        <source>Das Verzeichnis %1 kann nicht benutzt werden: %2</source>
+        <translation>The directory %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>Es ist kein Audioausgabegerät vorhanden.</source>
+        <translation>There is no audio output device.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät ist nicht mehr verfügbar.</source>
+        <translation>The audio output device is no longer available.</translation>
+    </message>
+    <message>
+        <source>Der Windows-Audiodienst läuft nicht.</source>
+        <translation>The Windows audio service is not running.</translation>
+    </message>
 </context>
 <context>
     <name>mirelda::platform::Led</name>

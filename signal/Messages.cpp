@@ -40,8 +40,10 @@ QString errnoText(int value) {
         return u"Das Dateisystem ist nur lesbar"_s;
     case ENOSPC:
         return u"Auf dem Gerät ist kein Speicherplatz mehr verfügbar"_s;
+#ifdef EDQUOT // not every C library has the errors of disk quotas and network shares
     case EDQUOT:
         return u"Der zugewiesene Plattenplatz (Quota) ist überschritten"_s;
+#endif
     case EFBIG:
         return u"Die Datei ist zu groß"_s;
     case ENOTDIR:
@@ -75,14 +77,18 @@ QString errnoText(int value) {
         return u"Kein passendes Gerät gefunden"_s;
     case ETXTBSY:
         return u"Die Datei ist in Benutzung"_s;
+#ifdef ESTALE
     case ESTALE:
         return u"Veralteter Dateizugriff (NFS)"_s;
+#endif
     default:
         break;
     }
+#ifdef __GLIBC__
     // strerrorname_np is a GNU extension (glibc 2.32); the symbol says more than a number.
     if (const char* symbol = ::strerrorname_np(value))
         return u"Fehler des Betriebssystems (%1)"_s.arg(QString::fromLatin1(symbol));
+#endif
     return u"Unbekannter Fehler des Betriebssystems"_s;
 }
 

@@ -787,9 +787,13 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     QCOMPARE(int(catcher.boxes().size()), boxes);
     QVERIFY(!p.timer1->isActive()); // nothing pending that could show another
 
+    // It names what is at fault: the directory, or the file in it.
+    const QString named = fault == u"cache directory is a file"
+                              ? u"Das Verzeichnis %1 kann"_s.arg(p.soundDir())
+                              : u"Die Tondatei %1 kann"_s.arg(p.tonePath(kFrequency));
     for (const ModalWatcher::Seen& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QVERIFY2(box.text.contains(u"%1.wav"_s.arg(kFrequency)), qPrintable(box.text));
+        QVERIFY2(box.text.startsWith(named), qPrintable(box.text));
     }
     QVERIFY(p.isOff());
     QVERIFY(needleEndsAt(p.w().Image2, 0));

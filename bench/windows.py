@@ -13,13 +13,14 @@ def measure(root, work, runs, row, problems, verdict, median):
         problems.append("no Windows package (tools/package-windows): Windows rows skipped")
         return
     # The program folder as installed, with the bare window beside the program so that both
-    # load the same DLLs from the same place, and the probe where Qt finds generic plugins.
+    # load the same DLLs from the same place, and the probe where Qt finds generic plugins
+    # (qt.conf names the folder as the plugins' place).
     app = os.path.join(work, "windows", "Mirelda")
     shutil.copytree(stage, app)
     shutil.copy(os.path.join(release, "bench", "windows", "mirelda_baseline.exe"), app)
-    plugins = os.path.join(work, "windows", "plugins", "generic")
-    os.makedirs(plugins)
-    shutil.copy(os.path.join(release, "bench", "windows", "mirelda_startprobe.dll"), plugins)
+    os.makedirs(os.path.join(app, "generic"))
+    shutil.copy(os.path.join(release, "bench", "windows", "mirelda_startprobe.dll"),
+                os.path.join(app, "generic"))
 
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp"], stdout=subprocess.PIPE,
@@ -40,20 +41,16 @@ def measure(root, work, runs, row, problems, verdict, median):
         xvfb.wait()
 
 
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
-
-
 def startup(app, env, runs, row, problems, verdict, median):
-    probe_env = dict(env, QT_QPA_GENERIC_PLUGINS="startprobe", MIRELDA_PROBE_SETTLE_MS="300",
-                     QT_PLUGIN_PATH=windows_path(os.path.join(os.path.dirname(app), "plugins")))
+    # Wine hands no QT_* variable on: the plugin is asked for on the command line.
+    probe_env = dict(env, MIRELDA_PROBE_SETTLE_MS="300")
     times = {"mirelda.exe": [], "mirelda_baseline.exe": []}
     for i in range(runs):
         order = list(times) if i % 2 == 0 else list(reversed(times))
         for program in order:
             t0 = time.time_ns()
-            r = subprocess.run(["wine", os.path.join(app, program)], env=probe_env,
-                               capture_output=True, text=True, timeout=120)
+            r = subprocess.run(["wine", os.path.join(app, program), "-plugin", "startprobe"],
+                               env=probe_env, capture_output=True, text=True, timeout=60)
             for line in r.stderr.splitlines():
                 if line.startswith("startprobe:"):
                     d = dict(kv.split("=", 1) for kv in line.split(" title=")[0].split()[1:])
@@ -64,7 +61,7 @@ def startup(app, env, runs, row, problems, verdict, median):
                     program, r.returncode, r.stderr.strip()[-300:]))
     m, b = median(times["mirelda.exe"]), median(times["mirelda_baseline.exe"])
     method = ("wine started by the launcher (wall clock) → first frame painted, stamped by "
-              "bench/probe/StartProbe.cpp loaded as a generic plugin into both; wineserver "
+              "bench/probe/StartProbe.cpp loaded as a generic plugin (-plugin) into both; wineserver "
               "kept running; median of %d runs, interleaved" % runs)
     row("Windows (Wine)", "mirelda.exe to first frame", "%.1f ms" % m, "", "", method)
     row("Windows (Wine)", "bare window to first frame", "%.1f ms" % b, "", "",

@@ -7,6 +7,7 @@
 
 #include "tests/audio/SinkRecorder.h"
 #include "tests/audio/ToneAnalysis.h"
+#include "tests/audio/ToneCheck.h"
 #include "tests/support/SoundServer.h"
 #include "tests/windows/AwakeSink.h"
 
@@ -159,11 +160,11 @@ void TstWineInstall::installsPlaysAndUninstalls() {
     QVERIFY(click(464 + 30 + 8, 40 + 14 + 8));
     const qsizetype onset = rec.waitForSound(from, 500, 15000);
     QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
-    QVERIFY(rec.waitForSamples(onset + Rate * 3 - rec.size(), 20000));
-    const analysis::Samples tone{rec.samples().constData() + onset + Rate / 2,
-                                 static_cast<std::size_t>(Rate * 2)};
-    const double frequency = analysis::fitFrequency(tone, Rate);
-    QVERIFY2(std::abs(frequency / 40.0 - 1.0) < 1e-4, qPrintable(QString::number(frequency)));
+    // Judged as the speedometer needs it: the frequency, no dropout. A loaded machine's own
+    // dropouts show in one window, a fault of ours in every one.
+    const tonecheck::Verdict verdict =
+        tonecheck::awaitSteadyTone(rec, onset + Rate / 2, 40.0, 0.0, 2.0, 3);
+    QVERIFY2(verdict.clean, qPrintable(verdict.detail));
     // The tone file went into the cache beside the program, or the user's own where the
     // program's folder is not writable.
     const QString user = qEnvironmentVariable("USER", u"root"_s);

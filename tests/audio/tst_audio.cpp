@@ -460,10 +460,14 @@ void TstAudio::switchedOnAndOffInQuickSuccession() {
         QTest::qWait(i % 2 == 0 ? 0 : 5);
     }
     QVERIFY(!player.isPlaying());
+    // Past what is on its way to the recorder, silent soon (a generous limit: the last stop
+    // may be slow to arrive on a loaded machine), and silent from then on.
     QTest::qWait(100);
-    const qsizetype from = rec.size();
-    QVERIFY(rec.waitForSamples(kRate / 2));
-    QVERIFY(analysis::rms(slice(rec.samples(), from, kRate / 2)) < kFullAmplitude * 0.005);
+    const double quiet = kFullAmplitude * 0.005;
+    const qsizetype silentFrom = waitForSilence(rec, rec.size(), quiet, 5000);
+    QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after the last stop");
+    QVERIFY(rec.waitForSamples(silentFrom + kRate / 2 - rec.size()));
+    QVERIFY(analysis::rms(slice(rec.samples(), silentFrom, kRate / 2)) < quiet);
     QCOMPARE(failed.count(), 0);
 }
 

@@ -27,15 +27,13 @@ echo "checks: lintian $(lintian --print-version) --pedantic on $release:" \
     "$(grep -c -v '^running with root privileges' "$work/lintian.txt") findings, no error or warning"
 
 dpkg-deb -x "$deb" "$work/contents"
-# PIE, stack protector, fortify, relro and bindnow everywhere. Control-flow protection (IBT,
-# SHSTK) only where the release's C start files carry it: not on Debian 12, whose
-# hardening-check does not know branch protection yet. Branch protection is arm64's; on
-# amd64 the newer hardening-check reports it missing all the same.
-options=()
-if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
-    [ "$(dpkg --print-architecture)" != amd64 ] || options+=(--nobranchprotection)
-else
-    options+=(--nocfprotection)
+# PIE, stack protector, fortify, relro and bindnow. Not control-flow protection (IBT, SHSTK):
+# no program linked on Debian 12 or 13 has it, their C start files do not carry it. Nor
+# branch protection, which is arm64's: Debian 13's hardening-check looks for it on amd64 too.
+options=(--nocfprotection)
+if grep -q nobranchprotection "$(command -v hardening-check)" &&
+    [ "$(dpkg --print-architecture)" = amd64 ]; then
+    options+=(--nobranchprotection)
 fi
 hardening-check "${options[@]}" "$work/contents/usr/bin/mirelda" ||
     fail "hardening-check ${options[*]} finds a missing hardening flag"

@@ -126,8 +126,8 @@ void TstWineAudio::loopsSwitchesAndStops() {
     const tonecheck::Verdict at80 =
         tonecheck::awaitSteadyTone(rec, switchIndex + Rate / 4, 80.0, FullAmplitude, 2.0, 1);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
-    const QList<double> crossings =
-        analysis::risingCrossings(slice(rec.samples(), switchIndex + Rate / 4, Rate * 2), Rate);
+    const QList<double> crossings = analysis::risingCrossings(
+        slice(rec.samples(), switchIndex + Rate / 4, qsizetype{Rate} * 2), Rate);
     const double frequency = analysis::fitFrequency(crossings);
     QVERIFY2(std::abs(frequency / 80.0 - 1.0) < 1e-4, qPrintable(QString::number(frequency)));
 

@@ -31,7 +31,6 @@ def measure(root, work, runs, row, problems, verdict, median):
     for var in ("WINEPATH", "QT_QPA_PLATFORM", "LC_ALL"):
         env.pop(var, None)
     subprocess.run(["wineserver", "-p"], env=env)  # stays: its start is not the program's
-    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, capture_output=True)
     try:
         startup(app, env, runs, row, problems, verdict, median)
         looping(app, env, work, row, problems, verdict)

@@ -108,7 +108,8 @@ if [ "$suite" != "$host_suite" ]; then
         grep -v '^I: ' "$work/mmdebstrap.log" >&2
         fail "the build or the checks in the fresh root failed (see above)"
     fi
-    grep -e '^checks:' -e '^in_root:' "$work/mmdebstrap.log" | sed "s/^/fresh_root $suite: /"
+    grep '^in_root:' "$work/mmdebstrap.log" | sed "s/^/fresh_root $suite: /"
+    cat "$work/out/checks.log"
     deb=$(echo "$work"/out/*.deb)
     [ -s "$deb" ] || fail "the build in the fresh root gave no package"
 fi

@@ -2,7 +2,7 @@
 # The part of fresh_root.sh inside a fresh root of another Debian release, run as mmdebstrap's
 # customize hook (with /proc, /sys and /dev mounted in the root) after the package's source
 # tree went to /src: builds the package there with tools/package, checks it with that
-# release's tools (checks.sh); the package goes into OUTDIR.
+# release's tools (checks.sh); the package and the checks' report go into OUTDIR.
 #
 #   in_root.sh ROOT OUTDIR
 set -euo pipefail
@@ -18,4 +18,4 @@ deb=$(tail -n 1 "$root/package.out")
 echo "in_root: built $(basename "$deb"), $(stat -c %s "$root$deb") bytes, against" \
     "$(in_root dpkg-query -W -f='${Package} ${Version}' 'libqt6core6*')"
 cp "$root$deb" "$out/"
-in_root /src/tests/package/checks.sh "$deb"
+in_root /src/tests/package/checks.sh "$deb" 2>&1 | tee "$out/checks.log"

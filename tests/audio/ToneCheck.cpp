@@ -2,6 +2,7 @@
 
 #include "tests/audio/SinkRecorder.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 
 #include <cmath>
@@ -58,6 +59,21 @@ Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
                              << "not clean:" << verdict.detail;
     }
     return verdict;
+}
+
+qsizetype waitForSilence(SinkRecorder& rec, qsizetype from, double limit, int timeoutMs) {
+    constexpr qsizetype kBlock = SinkRecorder::kRate / 100;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (qsizetype i = from;; i += kBlock / 4) {
+        if (rec.size() < i + kBlock &&
+            !rec.waitForSamples(i + kBlock - rec.size(), int(deadline.remainingTime())))
+            return -1;
+        const analysis::Samples block{rec.samples().constData() + i, std::size_t(kBlock)};
+        if (analysis::rms(block) < limit)
+            return i;
+        if (deadline.hasExpired())
+            return -1;
+    }
 }
 
 } // namespace tonecheck

@@ -33,4 +33,8 @@ Verdict judge(analysis::Samples window, int rate, double frequency, double expec
 Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
                         double expectedAmplitude, double seconds = 2.0, int attempts = 3);
 
+// The index from which the line-out is silent, a 10 ms block with an RMS below `limit`,
+// looked for from `from` on as the samples arrive, for up to `timeoutMs`; -1 when it never is.
+qsizetype waitForSilence(SinkRecorder& rec, qsizetype from, double limit, int timeoutMs);
+
 } // namespace tonecheck

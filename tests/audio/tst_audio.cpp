@@ -42,22 +42,6 @@ analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype 
     return {s.constData() + from, static_cast<std::size_t>(count)};
 }
 
-// The index from which the line-out is silent, a 10 ms block with an RMS below `limit`,
-// looked for from `from` on as the samples arrive, for up to `timeoutMs`; -1 when it never is.
-qsizetype waitForSilence(SinkRecorder& rec, qsizetype from, double limit, int timeoutMs) {
-    constexpr qsizetype kBlock = kRate / 100;
-    const QDeadlineTimer deadline(timeoutMs);
-    for (qsizetype i = from;; i += kBlock / 4) {
-        if (rec.size() < i + kBlock &&
-            !rec.waitForSamples(i + kBlock - rec.size(), int(deadline.remainingTime())))
-            return -1;
-        if (analysis::rms(slice(rec.samples(), i, kBlock)) < limit)
-            return i;
-        if (deadline.hasExpired())
-            return -1;
-    }
-}
-
 // A sine as the sound server would deliver an 8-bit tone: offset, quantised.
 QList<std::int16_t> synthetic(double frequency, double seconds, double amp) {
     QList<std::int16_t> s;
@@ -210,7 +194,7 @@ void TstAudio::loopsSwitchesAndStops() {
     QVERIFY(!player.isPlaying());
     const qsizetype stopIndex = rec.indexAt(stoppedAt);
     const double quiet = expectedAmplitude * 0.01;
-    const qsizetype silentFrom = waitForSilence(rec, stopIndex, quiet, 5000);
+    const qsizetype silentFrom = tonecheck::waitForSilence(rec, stopIndex, quiet, 5000);
     QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after the stop");
     const qsizetype until = std::max(stopIndex + kRate, silentFrom + kRate / 2);
     QVERIFY(rec.waitForSamples(until - rec.size()));
@@ -464,7 +448,7 @@ void TstAudio::switchedOnAndOffInQuickSuccession() {
     // may be slow to arrive on a loaded machine), and silent from then on.
     QTest::qWait(100);
     const double quiet = kFullAmplitude * 0.005;
-    const qsizetype silentFrom = waitForSilence(rec, rec.size(), quiet, 5000);
+    const qsizetype silentFrom = tonecheck::waitForSilence(rec, rec.size(), quiet, 5000);
     QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after the last stop");
     QVERIFY(rec.waitForSamples(silentFrom + kRate / 2 - rec.size()));
     QVERIFY(analysis::rms(slice(rec.samples(), silentFrom, kRate / 2)) < quiet);

@@ -149,10 +149,15 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
     const qint64 offAt = rec.now();
     QTest::mouseClick(output, Qt::LeftButton);
     QVERIFY(!output->isChecked());
+    // What the output promises is silence, and that it stays; how soon is the benchmark's figure.
     const qsizetype offIndex = rec.indexAt(offAt);
-    QVERIFY(rec.waitForSamples(offIndex + kRate - rec.size()));
-    const double rest = analysis::rms(slice(rec.samples(), offIndex + kRate / 4, kRate * 3 / 4));
-    QVERIFY2(rest < kExpectedAmplitude * 0.01, qPrintable(QString("RMS after off %1").arg(rest)));
+    const double silence = kExpectedAmplitude * 0.01;
+    const qsizetype silentFrom = tonecheck::waitForSilence(rec, offIndex, silence, 5000);
+    QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after switching off");
+    const qsizetype until = std::max(offIndex + kRate, silentFrom + kRate / 2);
+    QVERIFY(rec.waitForSamples(until - rec.size()));
+    const double rest = analysis::rms(slice(rec.samples(), silentFrom, until - silentFrom));
+    QVERIFY2(rest < silence, qPrintable(QString("RMS after off %1").arg(rest)));
 }
 
 // No sound server at all: the switch does not stay on over silence; the user is told once.

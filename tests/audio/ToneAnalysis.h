@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -9,6 +10,13 @@
 namespace analysis {
 
 using Samples = std::span<const std::int16_t>;
+
+// `count` recorded samples from `from` on, cut to what was recorded.
+inline Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
+    from = std::clamp<qsizetype>(from, 0, s.size());
+    count = std::clamp<qsizetype>(count, 0, s.size() - from);
+    return {s.constData() + from, static_cast<std::size_t>(count)};
+}
 
 // Half the distance from the lowest to the highest sample.
 double amplitude(Samples s);

@@ -36,11 +36,7 @@ constexpr int kRate = SinkRecorder::kRate;
 // 60 of 127 in 8 bits, as the sound server widens it to 16 bits.
 constexpr double kFullAmplitude = 60.0 * 256.0;
 
-analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
-    from = std::clamp<qsizetype>(from, 0, s.size());
-    count = std::clamp<qsizetype>(count, 0, s.size() - from);
-    return {s.constData() + from, static_cast<std::size_t>(count)};
-}
+using analysis::slice;
 
 // A sine as the sound server would deliver an 8-bit tone: offset, quantised.
 QList<std::int16_t> synthetic(double frequency, double seconds, double amp) {

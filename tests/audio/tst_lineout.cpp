@@ -37,11 +37,7 @@ constexpr double kExpectedAmplitude = 60.0 * 256.0 * 32768.0 / 65535.0;
 // once more 500 ms later; the steady tone is judged after that.
 constexpr int kSettleMs = 800;
 
-analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
-    from = std::clamp<qsizetype>(from, 0, s.size());
-    count = std::clamp<qsizetype>(count, 0, s.size() - from);
-    return {s.constData() + from, static_cast<std::size_t>(count)};
-}
+using analysis::slice;
 
 } // namespace
 

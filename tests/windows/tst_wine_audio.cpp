@@ -25,11 +25,7 @@ constexpr int Rate = SinkRecorder::kRate;
 // 60 of 127 in 8 bits, as the server widens it to 16 bits, at full volume.
 constexpr double FullAmplitude = 60.0 * 256.0;
 
-analysis::Samples slice(const QList<std::int16_t>& s, qsizetype from, qsizetype count) {
-    from = std::clamp<qsizetype>(from, 0, s.size());
-    count = std::clamp<qsizetype>(count, 0, s.size() - from);
-    return {s.constData() + from, static_cast<std::size_t>(count)};
-}
+using analysis::slice;
 
 // The tone player under Wine; each "at <command>" line it prints is stamped with the
 // recorder's clock as it arrives.

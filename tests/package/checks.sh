@@ -35,11 +35,29 @@ if grep -q nobranchprotection "$(command -v hardening-check)" &&
     [ "$(dpkg --print-architecture)" = amd64 ]; then
     options+=(--nobranchprotection)
 fi
+# Fortify is proven by the compiler's command lines, not by hardening-check: it looks for the
+# checked variants (__memcpy_chk and the like) among the program's imports, and there are none
+# when no call has a buffer whose size the compiler can tell, as in this program. So every
+# compile line in the build's log (beside the package) must end its _FORTIFY_SOURCE settings
+# with level 3, and optimise (fortify does nothing at -O0).
+options+=(--nofortify)
+log=$(dirname "$deb")/build.log
+[ -s "$log" ] || fail "no build log beside the package ($log) to check fortify in"
+compiles=$(grep -c -- ' -c /' "$log" || true)
+fortified=$(grep -- ' -c /' "$log" | awk '/ -O[123s] / {
+    last = ""
+    for (i = 1; i <= NF; i++) if ($i ~ /^-[UD]_FORTIFY_SOURCE/) last = $i
+    if (last == "-D_FORTIFY_SOURCE=3") n++
+} END { print n + 0 }')
+[ "$compiles" -gt 0 ] || fail "the build log $log shows no compile line"
+[ "$fortified" -eq "$compiles" ] ||
+    fail "$((compiles - fortified)) of $compiles compile lines lack -O2 and a last -D_FORTIFY_SOURCE=3"
 hardening-check "${options[@]}" "$work/contents/usr/bin/mirelda" ||
     fail "hardening-check ${options[*]} finds a missing hardening flag"
 desktop-file-validate "$work"/contents/usr/share/applications/*.desktop ||
     fail "desktop-file-validate rejects the desktop entry"
 appstreamcli validate --no-net "$work"/contents/usr/share/metainfo/*.metainfo.xml ||
     fail "appstreamcli rejects the metainfo"
-echo "checks: hardening-check ${options[*]}, desktop-file-validate and appstreamcli" \
+echo "checks: fortify level 3 on all $compiles compile lines; hardening-check ${options[*]}," \
+    "desktop-file-validate and appstreamcli" \
     "$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1) pass on $release"

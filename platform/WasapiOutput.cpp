@@ -21,6 +21,9 @@ namespace {
 // Queued at the engine ahead of the device: enough for a busy machine to miss several of its
 // 10 ms events, short enough that a new tone is heard soon after the command.
 constexpr REFERENCE_TIME kBufferHns = 100 * 10'000;
+// The buffer is topped up once it has run down to half, not at every event of the engine:
+// a tenth of the wakeups, with 50 ms still queued when the thread comes.
+constexpr UINT32 kRefillDivisor = 2;
 // The engine is handed 16-bit samples, each 8-bit one widened exactly: where the engine has
 // to fill a gap of its own, its silence is then the middle level, not the 8-bit zero, which
 // would be a full-scale step.
@@ -178,6 +181,12 @@ public:
         return m_render->ReleaseBuffer(room, 0);
     }
 
+    // How long the buffer, full after fill(), takes to run down to the refill mark.
+    DWORD msUntilRefill() const {
+        return DWORD((m_bufferFrames - m_bufferFrames / kRefillDivisor) * 1000ULL /
+                     signal::kSampleRate);
+    }
+
 private:
     void write(std::int16_t* to, std::int64_t frames) {
         while (frames > 0) {
@@ -281,9 +290,17 @@ void WasapiOutput::run() {
     std::unique_ptr<Stream> stream;
     quint64 failedSession = std::numeric_limits<quint64>::max();
     double volume = -1.0; // what the stream was last given
+    bool resting = false; // topped up: only a command wakes the thread before the refill mark
     for (;;) {
-        const HANDLE events[2] = {m_wakeEvent, stream ? stream->event() : nullptr};
-        WaitForMultipleObjects(stream ? 2 : 1, events, FALSE, INFINITE);
+        if (stream && resting) {
+            if (WaitForSingleObject(m_wakeEvent, stream->msUntilRefill()) == WAIT_TIMEOUT) {
+                resting = false;
+                continue; // on to the engine's next event
+            }
+        } else {
+            const HANDLE events[2] = {m_wakeEvent, stream ? stream->event() : nullptr};
+            WaitForMultipleObjects(stream ? 2 : 1, events, FALSE, INFINITE);
+        }
 
         std::shared_ptr<const OutputTone> wanted;
         quint64 session = 0;
@@ -325,6 +342,7 @@ void WasapiOutput::run() {
             failedSession = session;
             report(session, signal::soundFailure(!opening, faultOf(hr)));
         }
+        resting = true;
     }
     stream.reset();
     if (SUCCEEDED(com))

@@ -10,11 +10,11 @@
 namespace mirelda::platform {
 
 // The tone on the Windows audio session API, in shared mode: one render stream while the
-// output runs, fed on a thread of its own at each of the engine's buffer events out of the
-// tone in memory, about 100 ms ahead of the device. The engine converts the 11025 Hz tone to
-// its mix format and rate. The window thread only hands over what it wants under a lock and
-// wakes the thread; it never waits for the device. Failures come back as queued signals,
-// once per stream.
+// output runs, fed on a thread of its own out of the tone in memory, about 100 ms ahead of
+// the device. The thread tops the buffer up at the engine's buffer event once it has run down
+// to half, and rests in between. The engine converts the 11025 Hz tone to its mix format and
+// rate. The window thread only hands over what it wants under a lock and wakes the thread; it
+// never waits for the device. Failures come back as queued signals, once per stream.
 class WasapiOutput final : public ToneOutput {
     Q_OBJECT
 public:

@@ -34,6 +34,7 @@ public:
     explicit WinePlayer(SinkRecorder& rec)
         : m_rec(rec) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessEnvironment(wineAudioEnvironment());
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
             while (m_process.canReadLine()) {
                 const QString line = QString::fromUtf8(m_process.readLine()).trimmed();

@@ -83,7 +83,7 @@ void TstWineInstall::initTestCase() {
     QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
     const QString display = u":"_s + QString::fromLatin1(m_xvfb.readLine()).trimmed();
 
-    m_env = QProcessEnvironment::systemEnvironment();
+    m_env = wineAudioEnvironment();
     m_env.insert(u"WINEPREFIX"_s, copy);
     m_env.insert(u"WINEDEBUG"_s, u"-all"_s);
     m_env.insert(u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s);

@@ -760,9 +760,6 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QFile file(p.soundDir());
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else {
-#ifdef Q_OS_WIN
-        QSKIP("under Wine the removed tone file's name stays taken while the program runs");
-#endif
         QVERIFY(sound.mkdir(u"%1.wav"_s.arg(kFrequency)));
     }
     const QStringList filesBefore = p.toneFiles();
@@ -787,10 +784,11 @@ void TestOutput::unwritableToneFileSwitchesOff() {
     QCOMPARE(int(catcher.boxes().size()), boxes);
     QVERIFY(!p.timer1->isActive()); // nothing pending that could show another
 
-    // It names what is at fault: the directory, or the file in it.
-    const QString named = fault == u"cache directory is a file"
-                              ? u"Das Verzeichnis %1 kann"_s.arg(p.soundDir())
-                              : u"Die Tondatei %1 kann"_s.arg(p.tonePath(kFrequency));
+    // It names what is at fault, as the system writes paths: the directory, or the file in it.
+    const QString named =
+        fault == u"cache directory is a file"
+            ? u"Das Verzeichnis %1 kann"_s.arg(QDir::toNativeSeparators(p.soundDir()))
+            : u"Die Tondatei %1 kann"_s.arg(QDir::toNativeSeparators(p.tonePath(kFrequency)));
     for (const ModalWatcher::Seen& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.startsWith(named), qPrintable(box.text));

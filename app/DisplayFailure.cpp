@@ -1,7 +1,10 @@
 #include "DisplayFailure.h"
 
+#include "platform/Translations.h"
+
 #include <QGuiApplication>
 #include <QStringList>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,20 +23,36 @@ QStringList tried;
 QString xDisplay;      // DISPLAY, until Qt names the one it tried (-display)
 QString waylandSocket; // read first: the client library takes it out of the environment
 
+// Said before the application and its translators exist: put into the user's language here,
+// from the same compiled-in translation the windows use.
+QString translated(const char* german) {
+    if (mirelda::platform::programLanguage() == mirelda::platform::Language::English) {
+        QTranslator english;
+        if (english.load(u":/i18n/mirelda_en.qm"_s))
+            if (QString text = english.translate("DisplayFailure", german); !text.isEmpty())
+                return text;
+    }
+    return QString::fromUtf8(german);
+}
+
 QString quoted(const QString& text) {
-    return u"„"_s + text + u"“"_s;
+    return translated(QT_TRANSLATE_NOOP("DisplayFailure", "„%1“")).arg(text);
 }
 
 QString displayOf(const QString& platform) {
     if (platform == u"xcb")
-        return xDisplay.isEmpty() ? u"X-Anzeige (DISPLAY ist nicht gesetzt)"_s
-                                  : u"X-Anzeige "_s + quoted(xDisplay);
+        return xDisplay.isEmpty() ? translated(QT_TRANSLATE_NOOP(
+                                        "DisplayFailure", "X-Anzeige (DISPLAY ist nicht gesetzt)"))
+                                  : translated(QT_TRANSLATE_NOOP("DisplayFailure", "X-Anzeige %1"))
+                                        .arg(quoted(xDisplay));
     if (platform.startsWith(u"wayland"))
         return waylandSocket.isEmpty()
-                   ? u"Wayland-Anzeige "_s +
-                         quoted(qEnvironmentVariable("WAYLAND_DISPLAY", u"wayland-0"_s))
-                   : u"Wayland-Anzeige über WAYLAND_SOCKET "_s + quoted(waylandSocket);
-    return u"Anzeige über "_s + quoted(platform);
+                   ? translated(QT_TRANSLATE_NOOP("DisplayFailure", "Wayland-Anzeige %1"))
+                         .arg(quoted(qEnvironmentVariable("WAYLAND_DISPLAY", u"wayland-0"_s)))
+                   : translated(QT_TRANSLATE_NOOP("DisplayFailure",
+                                                  "Wayland-Anzeige über WAYLAND_SOCKET %1"))
+                         .arg(quoted(waylandSocket));
+    return translated(QT_TRANSLATE_NOOP("DisplayFailure", "Anzeige über %1")).arg(quoted(platform));
 }
 
 // Qt's X platform names the display it could not open, then Qt each platform it gave up.
@@ -54,8 +73,12 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     if (type == QtFatalMsg && QGuiApplication::platformName().isEmpty()) {
         const std::lock_guard lock(mutex);
         if (!tried.isEmpty()) {
-            const QString line = u"Mirelda braucht einen grafischen Desktop; nicht erreichbar: "_s +
-                                 tried.join(u", "_s) + u".\n"_s;
+            const QString line =
+                translated(QT_TRANSLATE_NOOP("DisplayFailure",
+                                             "Mirelda braucht einen grafischen Desktop; nicht "
+                                             "erreichbar: %1."))
+                    .arg(tried.join(u", "_s)) +
+                u'\n';
             std::fputs(qPrintable(line), stderr);
             std::fflush(stderr);
             std::_Exit(1); // no abort, no core dump

@@ -17,6 +17,37 @@
     </message>
 </context>
 <context>
+    <name>DisplayFailure</name>
+    <message>
+        <source>„%1“</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>X-Anzeige (DISPLAY ist nicht gesetzt)</source>
+        <translation>X display (DISPLAY is not set)</translation>
+    </message>
+    <message>
+        <source>X-Anzeige %1</source>
+        <translation>X display %1</translation>
+    </message>
+    <message>
+        <source>Wayland-Anzeige %1</source>
+        <translation>Wayland display %1</translation>
+    </message>
+    <message>
+        <source>Wayland-Anzeige über WAYLAND_SOCKET %1</source>
+        <translation>Wayland display via WAYLAND_SOCKET %1</translation>
+    </message>
+    <message>
+        <source>Anzeige über %1</source>
+        <translation>display via %1</translation>
+    </message>
+    <message>
+        <source>Mirelda braucht einen grafischen Desktop; nicht erreichbar: %1.</source>
+        <translation>Mirelda needs a graphical desktop; could not reach: %1.</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Datei oder Verzeichnis nicht gefunden</source>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starting without a reachable display ends with status 1 and, last on standard error, one
-# German line that names each display Qt tried: no abort, no core dump. What Qt (or the X
+# line that names each display Qt tried (German, or English for an English-speaking user):
+# no abort, no core dump. What Qt (or the X
 # library) said on the way stays above it. The offscreen platform, which needs no display,
 # still starts.
 #
@@ -40,7 +41,8 @@ cp "$program" "$dir/app/mirelda" || fail "cannot copy the program"
 cd "$dir/app" || fail "no scratch directory"
 ulimit -c unlimited 2>/dev/null
 
-# The line quotes each display German-style.
+# The line, German unless a case says otherwise; it quotes each display German-style.
+ours="^Mirelda braucht einen grafischen Desktop; nicht erreichbar: "
 lq='„' rq='“'
 
 # A display number with no server behind it.
@@ -50,7 +52,7 @@ while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do
 done
 
 # Runs the program in a clean environment plus the given settings; it must end at once with
-# status 1, the German line last on standard error and nowhere else, naming `expected`.
+# status 1, the line last on standard error and nowhere else, naming `expected`.
 refuses() { # case expected [VAR=value...]
     local case=$1 expected=$2
     shift 2
@@ -59,13 +61,12 @@ refuses() { # case expected [VAR=value...]
         ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" "$@" \
         timeout 30 ./mirelda >"$dir/out" 2>"$dir/err" 9>&-
     local status=$?
-    local ours="^Mirelda braucht einen grafischen Desktop; nicht erreichbar: "
     if [ "$status" != 1 ]; then
         mistake "$case: status $status, not 1"
     elif ! tail -n 1 "$dir/err" | grep -q "$ours"; then
-        mistake "$case: the German line is not the last one"
+        mistake "$case: the line is not the last one"
     elif [ "$(grep -c "$ours" "$dir/err")" != 1 ]; then
-        mistake "$case: the German line more than once"
+        mistake "$case: the line more than once"
     elif ! tail -n 1 "$dir/err" | grep -qF -- "$expected"; then
         mistake "$case: the line does not name $expected"
     elif grep -q "failed to start because" "$dir/err"; then
@@ -101,6 +102,11 @@ xauth -f "$dir/auth" add :0 . "$(mcookie)" 2>/dev/null || fail "xauth failed"
 xvfb_options=(-auth "$dir/auth")
 start_xvfb
 refuses "server refuses" "X-Anzeige ${lq}$display${rq}" DISPLAY="$display" XAUTHORITY="$dir/no-cookie"
+
+# In English, quoted English-style, where the windows would be English.
+ours="^Mirelda needs a graphical desktop; could not reach: " lq='“' rq='”'
+refuses "English" "X display ${lq}:$free${rq}" DISPLAY=":$free" LANG=en_GB.UTF-8
+refuses "English, DISPLAY not set" "X display (DISPLAY is not set)" LANG=en_US.UTF-8
 
 # Offscreen needs no display: the program starts and keeps running until stopped.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ASAN_OPTIONS="$asan_options" \

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tonecheck {
@@ -61,19 +62,30 @@ Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
     return verdict;
 }
 
-qsizetype waitForSilence(SinkRecorder& rec, qsizetype from, double limit, int timeoutMs) {
+Verdict fallsSilent(SinkRecorder& rec, qsizetype from, double limit) {
     constexpr qsizetype kBlock = SinkRecorder::kRate / 100;
-    const QDeadlineTimer deadline(timeoutMs);
-    for (qsizetype i = from;; i += kBlock / 4) {
+    constexpr qsizetype kRate = SinkRecorder::kRate;
+    const QDeadlineTimer deadline(5000);
+    qsizetype silentFrom = -1;
+    for (qsizetype i = from; silentFrom < 0; i += kBlock / 4) {
         if (rec.size() < i + kBlock &&
             !rec.waitForSamples(i + kBlock - rec.size(), int(deadline.remainingTime())))
-            return -1;
-        const analysis::Samples block{rec.samples().constData() + i, std::size_t(kBlock)};
-        if (analysis::rms(block) < limit)
-            return i;
-        if (deadline.hasExpired())
-            return -1;
+            return {false, QStringLiteral("still sounding 5 s after the stop")};
+        if (analysis::rms(analysis::Samples{rec.samples().constData() + i, std::size_t(kBlock)}) <
+            limit)
+            silentFrom = i;
+        else if (deadline.hasExpired())
+            return {false, QStringLiteral("still sounding 5 s after the stop")};
     }
+    const qsizetype until = std::max(from + kRate, silentFrom + kRate / 2);
+    if (!rec.waitForSamples(until - rec.size()))
+        return {false, QStringLiteral("the recording stopped")};
+    const double rest = analysis::rms(
+        analysis::Samples{rec.samples().constData() + silentFrom, std::size_t(until - silentFrom)});
+    const QString detail = QStringLiteral("RMS %1 after falling silent %2 ms after the stop")
+                               .arg(rest)
+                               .arg((silentFrom - from) * 1000 / kRate);
+    return {rest < limit, detail};
 }
 
 } // namespace tonecheck

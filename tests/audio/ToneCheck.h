@@ -33,8 +33,10 @@ Verdict judge(analysis::Samples window, int rate, double frequency, double expec
 Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
                         double expectedAmplitude, double seconds = 2.0, int attempts = 3);
 
-// The index from which the line-out is silent, a 10 ms block with an RMS below `limit`,
-// looked for from `from` on as the samples arrive, for up to `timeoutMs`; -1 when it never is.
-qsizetype waitForSilence(SinkRecorder& rec, qsizetype from, double limit, int timeoutMs);
+// After a stop at sample `from`: the line-out falls silent (a 10 ms block with an RMS below
+// `limit`) within 5 s, and stays so until one second after the stop, or for half a second
+// once silent, whichever is later. How soon it falls silent is the benchmark's figure: a loaded
+// machine, under a sanitizer, can be slow to deliver the stop.
+Verdict fallsSilent(SinkRecorder& rec, qsizetype from, double limit);
 
 } // namespace tonecheck

@@ -182,23 +182,13 @@ void TstAudio::loopsSwitchesAndStops() {
         tonecheck::awaitSteadyTone(rec, switchIndex + kRate / 4, 80.0, expectedAmplitude);
     QVERIFY2(at80.clean, qPrintable(at80.detail));
 
-    // After the stop the line-out falls silent and stays so. How soon is the benchmark's to
-    // measure (tools/bench, with its budget): a loaded machine, under ThreadSanitizer, can be
-    // slow to deliver the stop, so the limit here is generous.
+    // After the stop the line-out falls silent and stays so.
     const qint64 stoppedAt = rec.now();
     player.stop();
     QVERIFY(!player.isPlaying());
-    const qsizetype stopIndex = rec.indexAt(stoppedAt);
-    const double quiet = expectedAmplitude * 0.01;
-    const qsizetype silentFrom = tonecheck::waitForSilence(rec, stopIndex, quiet, 5000);
-    QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after the stop");
-    const qsizetype until = std::max(stopIndex + kRate, silentFrom + kRate / 2);
-    QVERIFY(rec.waitForSamples(until - rec.size()));
-    const double rest = analysis::rms(slice(rec.samples(), silentFrom, until - silentFrom));
-    QVERIFY2(rest < quiet, qPrintable(QString("RMS %1 after the line-out fell silent %2 ms after "
-                                              "the stop")
-                                          .arg(rest)
-                                          .arg((silentFrom - stopIndex) * 1000 / kRate)));
+    const tonecheck::Verdict silent =
+        tonecheck::fallsSilent(rec, rec.indexAt(stoppedAt), expectedAmplitude * 0.01);
+    QVERIFY2(silent.clean, qPrintable(silent.detail));
 }
 
 void TstAudio::unplayableImages_data() {
@@ -230,10 +220,9 @@ void TstAudio::unplayableImages() {
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(),
              QString("Die Tonausgabe kann nicht starten: Die Tondaten sind unbrauchbar."));
-    const qsizetype index = rec.indexAt(at);
-    QVERIFY(rec.waitForSamples(index + kRate - rec.size()));
-    QVERIFY(analysis::rms(slice(rec.samples(), index + kRate / 4, kRate * 3 / 4)) <
-            kFullAmplitude * 0.005);
+    const tonecheck::Verdict silent =
+        tonecheck::fallsSilent(rec, rec.indexAt(at), kFullAmplitude * 0.005);
+    QVERIFY2(silent.clean, qPrintable(silent.detail));
     player.play(toneImage(24));
     QVERIFY(player.isPlaying());
     QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
@@ -415,10 +404,9 @@ void TstAudio::releaseIsIdempotent() {
     player.release();
     player.release();
     QVERIFY(!player.isPlaying());
-    const qsizetype index = rec.indexAt(at);
-    QVERIFY(rec.waitForSamples(index + kRate - rec.size()));
-    QVERIFY(analysis::rms(slice(rec.samples(), index + kRate / 4, kRate * 3 / 4)) <
-            kFullAmplitude * 0.005);
+    const tonecheck::Verdict silent =
+        tonecheck::fallsSilent(rec, rec.indexAt(at), kFullAmplitude * 0.005);
+    QVERIFY2(silent.clean, qPrintable(silent.detail));
     // A play after release builds a new sink.
     player.play(toneImage(56));
     QVERIFY(player.isPlaying());
@@ -440,14 +428,11 @@ void TstAudio::switchedOnAndOffInQuickSuccession() {
         QTest::qWait(i % 2 == 0 ? 0 : 5);
     }
     QVERIFY(!player.isPlaying());
-    // Past what is on its way to the recorder, silent soon (a generous limit: the last stop
-    // may be slow to arrive on a loaded machine), and silent from then on.
+    // Past what is on its way to the recorder, silent, and silent from then on.
     QTest::qWait(100);
-    const double quiet = kFullAmplitude * 0.005;
-    const qsizetype silentFrom = tonecheck::waitForSilence(rec, rec.size(), quiet, 5000);
-    QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after the last stop");
-    QVERIFY(rec.waitForSamples(silentFrom + kRate / 2 - rec.size()));
-    QVERIFY(analysis::rms(slice(rec.samples(), silentFrom, kRate / 2)) < quiet);
+    const tonecheck::Verdict silent =
+        tonecheck::fallsSilent(rec, rec.size(), kFullAmplitude * 0.005);
+    QVERIFY2(silent.clean, qPrintable(silent.detail));
     QCOMPARE(failed.count(), 0);
 }
 

@@ -146,14 +146,9 @@ void TstLineOut::presetsPlayTheirToneAndSwitchStops() {
     QTest::mouseClick(output, Qt::LeftButton);
     QVERIFY(!output->isChecked());
     // What the output promises is silence, and that it stays; how soon is the benchmark's figure.
-    const qsizetype offIndex = rec.indexAt(offAt);
-    const double silence = kExpectedAmplitude * 0.01;
-    const qsizetype silentFrom = tonecheck::waitForSilence(rec, offIndex, silence, 5000);
-    QVERIFY2(silentFrom >= 0, "the line-out still sounds 5 s after switching off");
-    const qsizetype until = std::max(offIndex + kRate, silentFrom + kRate / 2);
-    QVERIFY(rec.waitForSamples(until - rec.size()));
-    const double rest = analysis::rms(slice(rec.samples(), silentFrom, until - silentFrom));
-    QVERIFY2(rest < silence, qPrintable(QString("RMS after off %1").arg(rest)));
+    const tonecheck::Verdict silent =
+        tonecheck::fallsSilent(rec, rec.indexAt(offAt), kExpectedAmplitude * 0.01);
+    QVERIFY2(silent.clean, qPrintable(silent.detail));
 }
 
 // No sound server at all: the switch does not stay on over silence; the user is told once.

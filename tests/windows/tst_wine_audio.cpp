@@ -138,20 +138,10 @@ void TstWineAudio::loopsSwitchesAndStops() {
 
     const qint64 stopped = player.waitFor(u"at stop"_s);
     QVERIFY(stopped >= 0);
-    // Silent soon after the stop, and silent from then on.
-    const qsizetype stopIndex = rec.indexAt(stopped);
-    QVERIFY(rec.waitForSamples(stopIndex + Rate - rec.size()));
-    qsizetype silentFrom = -1;
-    for (qsizetype at = stopIndex; at + Rate / 20 <= stopIndex + Rate / 2; at += Rate / 100) {
-        if (analysis::rms(slice(rec.samples(), at, Rate / 20)) < FullAmplitude * 0.005) {
-            silentFrom = at;
-            break;
-        }
-    }
-    QVERIFY2(silentFrom >= 0, "still sounding half a second after the stop");
-    const double rest =
-        analysis::rms(slice(rec.samples(), silentFrom, stopIndex + Rate - silentFrom));
-    QVERIFY2(rest < FullAmplitude * 0.005, qPrintable(QString("RMS after stop %1").arg(rest)));
+    // Silent after the stop, and silent from then on.
+    const tonecheck::Verdict silent =
+        tonecheck::fallsSilent(rec, rec.indexAt(stopped), FullAmplitude * 0.005);
+    QVERIFY2(silent.clean, qPrintable(silent.detail));
     QVERIFY(player.finish(20000));
     QCOMPARE(player.exitCode(), 0);
 }

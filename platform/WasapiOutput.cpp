@@ -21,8 +21,8 @@ namespace {
 // Queued at the engine ahead of the device: enough for a busy machine to miss several of its
 // 10 ms events, short enough that a new tone is heard soon after the command.
 constexpr REFERENCE_TIME kBufferHns = 100 * 10'000;
-// The buffer is topped up once it has run down to half, not at every event of the engine:
-// a tenth of the wakeups, with 50 ms still queued when the thread comes.
+// The buffer is topped up once it has run down to half, not at every 10 ms event of the
+// engine: a fifth of the wakeups, with 50 ms still queued when the thread comes.
 constexpr UINT32 kRefillDivisor = 2;
 // The engine is handed 16-bit samples, each 8-bit one widened exactly: where the engine has
 // to fill a gap of its own, its silence is then the middle level, not the 8-bit zero, which

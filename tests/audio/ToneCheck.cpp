@@ -10,6 +10,8 @@
 
 namespace tonecheck {
 
+using analysis::slice;
+
 Verdict judge(analysis::Samples window, int rate, double frequency, double expectedAmplitude) {
     const QList<double> crossings = analysis::risingCrossings(window, rate);
     const double fitted = analysis::fitFrequency(crossings);
@@ -62,26 +64,48 @@ Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
     return verdict;
 }
 
+Verdict judgeSwitch(const SinkRecorder& rec, qsizetype at, int from, int to) {
+    constexpr qsizetype kRate = SinkRecorder::kRate;
+    const analysis::Samples seam = slice(rec.samples(), at - kRate / 4, kRate);
+    const double quiet = analysis::longestQuietRun(seam, kRate, 0.05);
+    // No jump: no step between two samples beyond the faster tone's own steepest one.
+    const double steady =
+        std::max(analysis::largestStep(slice(rec.samples(), at - kRate / 2, kRate / 4)),
+                 analysis::largestStep(slice(rec.samples(), at + kRate / 2, kRate / 2)));
+    const double step = analysis::largestStep(seam);
+    const double start =
+        from == to ? 0.0
+                   : analysis::runStart(
+                         analysis::risingCrossings(slice(rec.samples(), at, kRate), kRate), to);
+    const QString detail = QStringLiteral("%1 Hz after %2 ms, longest quiet run %3 ms, step %4 "
+                                          "(tones %5)")
+                               .arg(to)
+                               .arg(start * 1000, 0, 'f', 1)
+                               .arg(quiet * 1000, 0, 'f', 2)
+                               .arg(step)
+                               .arg(steady);
+    return {quiet <= 0.002 && step <= steady * 1.2 + 64 && start >= 0 && start <= 0.3, detail};
+}
+
 Verdict fallsSilent(SinkRecorder& rec, qsizetype from, double limit) {
     constexpr qsizetype kBlock = SinkRecorder::kRate / 100;
     constexpr qsizetype kRate = SinkRecorder::kRate;
+    const QString sounding = QStringLiteral("still sounding 5 s after the stop");
     const QDeadlineTimer deadline(5000);
     qsizetype silentFrom = -1;
     for (qsizetype i = from; silentFrom < 0; i += kBlock / 4) {
         if (rec.size() < i + kBlock &&
             !rec.waitForSamples(i + kBlock - rec.size(), int(deadline.remainingTime())))
-            return {false, QStringLiteral("still sounding 5 s after the stop")};
-        if (analysis::rms(analysis::Samples{rec.samples().constData() + i, std::size_t(kBlock)}) <
-            limit)
+            return {false, sounding};
+        if (analysis::rms(slice(rec.samples(), i, kBlock)) < limit)
             silentFrom = i;
         else if (deadline.hasExpired())
-            return {false, QStringLiteral("still sounding 5 s after the stop")};
+            return {false, sounding};
     }
     const qsizetype until = std::max(from + kRate, silentFrom + kRate / 2);
     if (!rec.waitForSamples(until - rec.size()))
         return {false, QStringLiteral("the recording stopped")};
-    const double rest = analysis::rms(
-        analysis::Samples{rec.samples().constData() + silentFrom, std::size_t(until - silentFrom)});
+    const double rest = analysis::rms(slice(rec.samples(), silentFrom, until - silentFrom));
     const QString detail = QStringLiteral("RMS %1 after falling silent %2 ms after the stop")
                                .arg(rest)
                                .arg((silentFrom - from) * 1000 / kRate);

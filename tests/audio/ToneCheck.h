@@ -33,6 +33,11 @@ Verdict judge(analysis::Samples window, int rate, double frequency, double expec
 Verdict awaitSteadyTone(SinkRecorder& rec, qsizetype from, double frequency,
                         double expectedAmplitude, double seconds = 2.0, int attempts = 3);
 
+// A switch from `from` Hz to `to` Hz at sample `at`, with a second recorded after it: no
+// quiet run over 2 ms, no step beyond the tones' own steepest ones, and the new tone under way
+// within 0.3 s (how soon is the benchmark's figure). The detail says what was measured.
+Verdict judgeSwitch(const SinkRecorder& rec, qsizetype at, int from, int to);
+
 // After a stop at sample `from`: the line-out falls silent (a 10 ms block with an RMS below
 // `limit`) within 5 s, and stays so until one second after the stop, or for half a second
 // once silent, whichever is later. How soon it falls silent is the benchmark's figure: a loaded

@@ -269,25 +269,9 @@ void TstAudio::switchJoinsWithoutGapOrStep() {
         const qsizetype at = rec.indexAt(switchedAt);
         QVERIFY(rec.waitForSamples(at + kRate - rec.size()));
 
-        const analysis::Samples seam = slice(rec.samples(), at - kRate / 4, kRate);
-        const double quiet = analysis::longestQuietRun(seam, kRate, 0.05);
-        // No jump: no step between two samples beyond the faster tone's own steepest one.
-        const double steady =
-            std::max(analysis::largestStep(slice(rec.samples(), at - kRate / 2, kRate / 4)),
-                     analysis::largestStep(slice(rec.samples(), at + kRate / 2, kRate / 2)));
-        const double step = analysis::largestStep(seam);
-        // The switch latency is the benchmark's to measure; here it only has to come soon.
-        const double start =
-            from == to ? 0.0
-                       : analysis::runStart(
-                             analysis::risingCrossings(slice(rec.samples(), at, kRate), kRate), to);
-        detail = QString("%1 Hz after %2 ms, longest quiet run %3 ms, step %4 (tones %5)")
-                     .arg(to)
-                     .arg(start * 1000, 0, 'f', 1)
-                     .arg(quiet * 1000, 0, 'f', 2)
-                     .arg(step)
-                     .arg(steady);
-        clean = quiet <= 0.002 && step <= steady * 1.2 + 64 && start >= 0 && start <= 0.3;
+        const tonecheck::Verdict verdict = tonecheck::judgeSwitch(rec, at, from, to);
+        detail = verdict.detail;
+        clean = verdict.clean;
     }
     qInfo().noquote() << detail;
     QVERIFY2(clean, qPrintable(detail));

@@ -176,21 +176,9 @@ void TstWineAudio::switchJoinsWithoutGapOrStep() {
         const qsizetype at = rec.indexAt(switched);
         QVERIFY(rec.waitForSamples(at + Rate - rec.size()));
 
-        const analysis::Samples seam = slice(rec.samples(), at - Rate / 4, Rate);
-        const double quiet = analysis::longestQuietRun(seam, Rate, 0.05);
-        const double steady =
-            std::max(analysis::largestStep(slice(rec.samples(), at - Rate / 2, Rate / 4)),
-                     analysis::largestStep(slice(rec.samples(), at + Rate / 2, Rate / 2)));
-        const double step = analysis::largestStep(seam);
-        const double start =
-            analysis::runStart(analysis::risingCrossings(slice(rec.samples(), at, Rate), Rate), to);
-        detail = QString("%1 Hz after %2 ms, longest quiet run %3 ms, step %4 (tones %5)")
-                     .arg(to)
-                     .arg(start * 1000, 0, 'f', 1)
-                     .arg(quiet * 1000, 0, 'f', 2)
-                     .arg(step)
-                     .arg(steady);
-        clean = quiet <= 0.002 && step <= steady * 1.2 + 64 && start >= 0 && start <= 0.3;
+        const tonecheck::Verdict verdict = tonecheck::judgeSwitch(rec, at, from, to);
+        detail = verdict.detail;
+        clean = verdict.clean;
         QVERIFY(player.finish(20000));
     }
     qInfo().noquote() << detail;

@@ -204,7 +204,7 @@ void TestToneLoop::watchNoticesAStreamThatStopsTakingTheTone() {
     watch.opening(t0);
     watch.progress(0, t0 + 20ms); // up
     // Taking the tone, the stream may run for as long as it likes.
-    for (int i = 1; i <= 40; ++i)
+    for (std::int64_t i = 1; i <= 40; ++i)
         QCOMPARE(watch.verdict(i * 1000, t0 + 20ms + i * 150ms), Verdict::Waiting);
     const auto last = t0 + 20ms + 40 * 150ms;
     // Then the device takes nothing: the same position again and again.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 
@@ -14,6 +15,10 @@ namespace {
 // Where the build puts the program's translations, and Qt's own where it compiles them in.
 const QString kResources = u":/i18n"_s;
 const QString kProgramPrefix = u"mirelda_"_s;
+
+QString programTexts(Language language) {
+    return kResources + u'/' + kProgramPrefix + language.code() + u".qm"_s;
+}
 
 } // namespace
 
@@ -39,12 +44,13 @@ Language programLanguage(const QStringList& uiLanguages) {
     if (uiLanguages.isEmpty())
         return Language::German;
     const Language first(QLocale(uiLanguages.front()).language());
-    return programLanguages().contains(first) ? first : Language::German;
+    // One look at the resources for that one language: listing them all costs more at start.
+    return first == Language::German || QFile::exists(programTexts(first)) ? first
+                                                                           : Language::German;
 }
 
 bool loadProgramTexts(QTranslator& translator, Language language) {
-    return language != Language::German &&
-           translator.load(kResources + u'/' + kProgramPrefix + language.code() + u".qm"_s);
+    return language != Language::German && translator.load(programTexts(language));
 }
 
 Translations::Translations(Language language) {

@@ -4,6 +4,7 @@
 #include "platform/FlatButton.h"
 #include "platform/MaskEdit.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/TextInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -53,8 +54,10 @@ void play(QWidget* widget, const QString& script) {
                                                : Qt::Key_Right;
             QTest::keyClick(widget, key);
             i += 2;
-        } else {
+        } else if (script[i].unicode() < 0x80) {
             QTest::keyClicks(widget, QString(script[i]));
+        } else {
+            input::typeText(widget, QString(script[i]));
         }
     }
 }
@@ -69,6 +72,9 @@ private Q_SLOTS:
     void maskRoundTrip_data();
     void maskRoundTrip();
     void maskReportsEveryKeyRelease();
+    void maskTakesAsciiDigitsOnlyFromAnywhere_data();
+    void maskTakesAsciiDigitsOnlyFromAnywhere();
+    void maskReportsEditsWithoutKey();
     void maskTabSelectsAll_data();
     void maskTabSelectsAll();
     void maskClickSelectsOnlyWhenAsked();
@@ -118,6 +124,14 @@ void TestEdits::maskTyping_data() {
     QTest::newRow("letters are refused") << "   "
                                          << "{H}4x5"
                                          << "45 ";
+    // Digits of other scripts are numbers to Unicode, and to Qt's mask, but no size.
+    QTest::newRow("superscript two is refused") << "   " << u"{H}1²3"_s << "13 ";
+    QTest::newRow("Arabic-Indic digits are refused") << "   " << u"{H}١٢٠"_s << "   ";
+    QTest::newRow("Persian digits are refused") << "   " << u"{H}۱۷۰"_s << "   ";
+    QTest::newRow("Devanagari digits are refused") << "   " << u"{H}१७०"_s << "   ";
+    QTest::newRow("fullwidth digits are refused") << "   " << u"{H}１７０"_s << "   ";
+    QTest::newRow("a refused digit keeps the one under the cursor")
+        << "123" << u"{H}{R}٥"_s << "123";
     QTest::newRow("typing over a digit") << "000"
                                          << "{H}{R}7"
                                          << "070";
@@ -171,6 +185,83 @@ void TestEdits::maskReportsEveryKeyRelease() {
 
     // Auto-repeat sends release/press pairs while the key is held: only the last release counts.
     QTest::simulateEvent(&edit, false, Qt::Key_2, {}, QStringLiteral("2"), true);
+    QCOMPARE(released.count(), 5);
+}
+
+// Pasted or dropped text meets the same rule as typed text: ASCII digits only.
+void TestEdits::maskTakesAsciiDigitsOnlyFromAnywhere_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    for (const char* way : {"Ctrl+V", "context menu", "drop"}) {
+        const QString w = QString::fromLatin1(way);
+        QTest::addRow("%s 120", way) << w << u"120"_s << u"120"_s;
+        QTest::addRow("%s superscript", way) << w << u"1²"_s << u"   "_s;
+        QTest::addRow("%s Arabic-Indic", way) << w << u"١٢٠"_s << u"   "_s;
+        QTest::addRow("%s fullwidth", way) << w << u"１７０"_s << u"   "_s;
+        QTest::addRow("%s Devanagari", way) << w << u"१२"_s << u"   "_s;
+    }
+}
+
+void TestEdits::maskTakesAsciiDigitsOnlyFromAnywhere() {
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Window<MaskEdit> window;
+    QVERIFY(window.activate());
+    MaskEdit* edit = window.widget;
+    edit->setMaskText(u"   "_s);
+    edit->setFocus();
+    // Entered: the field selects all once the event loop turns; the cursor is placed after.
+    QTRY_COMPARE(edit->selectedText().size(), 3);
+    edit->setCursorPosition(0);
+    if (way == u"Ctrl+V") {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"context menu") {
+        QVERIFY(input::pasteFromContextMenu(edit, text));
+    } else {
+        input::dropText(edit, text);
+    }
+    QCOMPARE(edit->maskText(), expected);
+}
+
+// Text that comes without a key (the context menu, a middle click, a drop) is reported
+// once per change; a typed key is reported by its release alone.
+void TestEdits::maskReportsEditsWithoutKey() {
+    Window<MaskEdit> window;
+    QVERIFY(window.activate());
+    MaskEdit* edit = window.widget;
+    edit->setMaskText(u"   "_s);
+    edit->setFocus();
+    // Entered: the field selects all once the event loop turns; the cursor is placed after.
+    QTRY_COMPARE(edit->selectedText().size(), 3);
+    QSignalSpy released(edit, &MaskEdit::keyReleased);
+    QSignalSpy edited(edit, &MaskEdit::editedWithoutKey);
+
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, u"12"_s);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(u"7"_s);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); // releases V, then Ctrl
+    QCOMPARE(edit->maskText(), u"17 "_s);
+    QCOMPARE(released.count(), 5);
+    QCOMPARE(edited.count(), 0);
+
+    edit->setCursorPosition(0);
+    QVERIFY(input::pasteFromContextMenu(edit, u"9"_s));
+    QCOMPARE(edit->maskText(), u"97 "_s);
+    QCOMPARE(edited.count(), 1);
+
+    QVERIFY(input::dropText(edit, u"3"_s));
+    QCOMPARE(edit->maskText(), u"37 "_s);
+    QCOMPARE(edited.count(), 2);
+
+    // A paste the field refuses changes nothing and says nothing; neither does the program.
+    QVERIFY(input::pasteFromContextMenu(edit, u"١"_s));
+    QCOMPARE(edit->maskText(), u"37 "_s);
+    edit->setMaskText(u"000"_s);
+    QCOMPARE(edited.count(), 2);
     QCOMPARE(released.count(), 5);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/SoundControl.h"
 #include "platform/WavePlayer.h"
 #include "signal/OutputRules.h"
+#include "tests/support/TextInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -163,6 +164,10 @@ private Q_SLOTS:
     void wishedTyreWithoutFactorStopsOutput();
     void tyreEditRestartsRunningOutput_data();
     void tyreEditRestartsRunningOutput();
+    void foreignDigitsNeverReachTheTone_data();
+    void foreignDigitsNeverReachTheTone();
+    void sizeWithoutKeyIsComputed_data();
+    void sizeWithoutKeyIsComputed();
 
     void volume_data();
     void volume();
@@ -624,6 +629,78 @@ void TestOutput::tyreEditRestartsRunningOutput() {
     QVERIFY(p.loops(after));
     QCOMPARE(p.plays.plays(after), (after == before ? playsBefore : 0) + 1);
     QVERIFY(needleEndsAt(p.w().Image2, 100));
+}
+
+// Wished tyre 170/60-17 against the K 1's 204.0 cm at 100 km/h: 81 Hz. A digit of another
+// script is refused where it is typed, so the field, the factor and the tone say one thing.
+void TestOutput::foreignDigitsNeverReachTheTone_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("factor");
+    QTest::addColumn<int>("tone");
+    // AltGr+2 on a German keyboard. The 1 alone is a 1-inch rim: 72.1 cm, 226 Hz.
+    QTest::newRow("1² into the rim")
+        << u"MaskEdit3"_s << u"1²"_s << u"1  "_s << u"1:0,3534"_s << 226;
+    QTest::newRow("Arabic-Indic 120 over the width")
+        << u"MaskEdit1"_s << u"١٢٠"_s << u"170"_s << u"1:0,9789"_s << 81;
+    QTest::newRow("fullwidth 170 over the width")
+        << u"MaskEdit1"_s << u"１７０"_s << u"170"_s << u"1:0,9789"_s << 81;
+}
+
+void TestOutput::foreignDigitsNeverReachTheTone() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, factor);
+    QFETCH(int, tone);
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QVERIFY(p.loops(81));
+
+    auto* edit = p.find<MaskEdit>(field.toLatin1().constData());
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(edit->selectedText().size(), 3);
+    input::typeText(edit, typed);
+    QCOMPARE(edit->maskText(), shown);
+    QCOMPARE(p.w().Label12->text(), factor);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(tone));
+}
+
+// A size that comes without a key is computed as a typed one is: wished 170/60-18 (81 Hz)
+// becomes 120/60-18, 188.9 cm against 204.0 cm: 1:0,9260 and 86 Hz.
+void TestOutput::sizeWithoutKeyIsComputed_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("context menu") << u"context menu"_s;
+    QTest::newRow("drop") << u"drop"_s;
+}
+
+void TestOutput::sizeWithoutKeyIsComputed() {
+    QFETCH(QString, way);
+    Panel p;
+    p.enterTyres(u"170/060/018"_s);
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QCOMPARE(p.w().Label12->text(), u"1:0,9822"_s);
+    QVERIFY(p.loops(81));
+
+    MaskEdit* width = p.w().MaskEdit1;
+    width->setFocus(Qt::OtherFocusReason);
+    QTest::qWait(20); // lets the select-on-entry happen before the cursor is placed
+    width->setCursorPosition(0);
+    if (way == u"drop")
+        QVERIFY(input::dropText(width, u"120"_s));
+    else
+        QVERIFY(input::pasteFromContextMenu(width, u"120"_s));
+    QCOMPARE(width->maskText(), u"120"_s);
+    QCOMPARE(p.w().Label12->text(), u"1:0,9260"_s);
+    QCOMPARE(p.w().RadioButton2->text(), u"120/060-018"_s);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(86));
+    QCOMPARE(p.plays.plays(86), 1);
 }
 
 // The slider's way to the read-out, the mixer and the running stream. What each position

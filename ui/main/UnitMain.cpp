@@ -396,6 +396,7 @@ void TForm1::connectEvents() {
         connect(field, &MaskEdit::keyReleased, this, [this](int key, Qt::KeyboardModifiers shift) {
             guarded(this, [&] { MaskEdit1KeyUp(key, shift); });
         });
+        connect(field, &MaskEdit::editedWithoutKey, this, on([this] { MaskEdit1Change(); }));
     }
     connect(CheckBox1, &QCheckBox::toggled, this, on([this] { CheckBox1Click(); }));
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
@@ -545,6 +546,10 @@ void TForm1::ComboBox1Select() {
 }
 
 void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
+    SET_CHANGE(ComboBox1->pickedIndex());
+}
+
+void TForm1::MaskEdit1Change() {
     SET_CHANGE(ComboBox1->pickedIndex());
 }
 

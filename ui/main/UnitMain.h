@@ -61,6 +61,8 @@ public:
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
+    // A size field's text changed without a key (pasted, dropped): no release will follow.
+    void MaskEdit1Change();
     // Makes the tone of `Frequency` and has the cache keep it, off the window thread; the
     // outcome holds the tone to play, or what stops it when that is known at once. It shows
     // nothing, the caller tells the user.

@@ -11,8 +11,9 @@ class SpinEdit : public QSpinBox {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
-    // The whole number the text spells, else minimum(); may be out of range while typing
-    // (value() still holds the last valid value then).
+    // The whole number the text spells (beyond the int range: the int's limit), else
+    // minimum(); may be out of range while typing (value() still holds the last valid
+    // value then).
     int readValue() const;
 
 protected:

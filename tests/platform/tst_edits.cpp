@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 using namespace mirelda::platform;
@@ -473,6 +475,15 @@ void TestEdits::spinTyping_data() {
     QTest::newRow("empty") << "" << 0 << 0;
     QTest::newRow("sign only") << "-" << 0 << 0;
     QTest::newRow("plus sign") << "+7" << 7 << 7;
+    // Too large or too small for an int is still too large or too small.
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    QTest::newRow("just past the int range") << "2147483648" << kMost << 999;
+    QTest::newRow("far past the int range") << "99999999999" << kMost << 999;
+    QTest::newRow("twenty digits") << "99999999999999999999" << kMost << 999;
+    QTest::newRow("largest int") << "2147483647" << kMost << 999;
+    QTest::newRow("leading zeros") << "0000000000000000042" << 42 << 42;
+    QTest::newRow("far below the int range") << "-99999999999" << kLeast << 0;
 }
 
 void TestEdits::spinTyping() {

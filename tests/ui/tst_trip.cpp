@@ -229,6 +229,14 @@ void TestTrip::dialogAccepts_data() {
     QTest::newRow("typed 7 and 4") << 45.3 << u"7"_s << u"4"_s << 7.4 << u"007,4"_s;
     QTest::newRow("empty kilometres") << 45.3 << u""_s << QString() << 0.3 << u"000,3"_s;
     QTest::newRow("comma refused in 12,5") << 45.3 << u"12,5"_s << QString() << 125.3 << u"125,3"_s;
+    QTest::newRow("typed 2147483648")
+        << 45.3 << u"2147483648"_s << QString() << 999.3 << u"999,3"_s;
+    QTest::newRow("typed 99999999999")
+        << 45.3 << u"99999999999"_s << QString() << 999.3 << u"999,3"_s;
+    QTest::newRow("typed -99999999999")
+        << 45.3 << u"-99999999999"_s << QString() << 0.3 << u"000,3"_s;
+    QTest::newRow("tenths 99999999999 held at 9")
+        << 45.3 << QString() << u"99999999999"_s << 45.9 << u"045,9"_s;
     QTest::newRow("tenths 0") << 45.3 << QString() << u"0"_s << 45.0 << u"045,0"_s;
     QTest::newRow("tenths 12 held at 9") << 45.3 << QString() << u"12"_s << 45.9 << u"045,9"_s;
     QTest::newRow("empty tenths") << 45.3 << QString() << u""_s << 45.0 << u"045,0"_s;

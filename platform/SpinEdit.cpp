@@ -73,6 +73,12 @@ void SpinEdit::fixup(QString& input) const {
     input = textFromValue(fixed);
 }
 
+QString SpinEdit::textFromValue(int value) const {
+    // ASCII digits whatever the locale's own are (١٢٣ in Arabic, १२३ in Marathi): the field
+    // reads only those, and the trip meter beside it shows them too.
+    return QString::number(value);
+}
+
 int SpinEdit::valueFromText(const QString& text) const {
     return std::clamp(parseWhole(text).value_or(minimum()), minimum(), maximum());
 }

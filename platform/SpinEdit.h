@@ -19,6 +19,7 @@ public:
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+    QString textFromValue(int value) const override;
     int valueFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -89,6 +89,8 @@ private Q_SLOTS:
 
     void spinTyping_data();
     void spinTyping();
+    void spinShowsAsciiDigits_data();
+    void spinShowsAsciiDigits();
     void spinRefusesKeys();
     void spinRefusesDecimalSeparator_data();
     void spinRefusesDecimalSeparator();
@@ -510,6 +512,31 @@ void TestEdits::spinTyping() {
     QCOMPARE(spin->readValue(), afterLeaving);
     QCOMPARE(spin->value(), afterLeaving);
     QCOMPARE(spin->text(), QString::number(afterLeaving));
+}
+
+// The field shows ASCII digits and reads them whatever the locale's own digits are.
+void TestEdits::spinShowsAsciiDigits_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("ar_EG") << u"ar_EG"_s;
+    QTest::newRow("fa_IR") << u"fa_IR"_s;
+    QTest::newRow("mr_IN") << u"mr_IN"_s;
+}
+
+void TestEdits::spinShowsAsciiDigits() {
+    QFETCH(QString, locale);
+    SpinEdit spin;
+    spin.setLocale(QLocale(locale));
+    spin.setRange(0, 999);
+    spin.setValue(123);
+    QCOMPARE(spin.text(), u"123"_s);
+    QCOMPARE(spin.readValue(), 123);
+    QTest::keyClick(&spin, Qt::Key_Up);
+    QCOMPARE(spin.text(), u"124"_s);
+    QCOMPARE(spin.readValue(), 124);
+    // The locale's own digits are no more a number here than in the size fields.
+    spin.selectAll();
+    input::typeText(&spin, QLocale(locale).toString(56));
+    QCOMPARE(spin.text(), u"124"_s);
 }
 
 // A whole-number field shows only what it applies: a separator typed or pasted into it

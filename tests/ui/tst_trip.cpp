@@ -92,6 +92,8 @@ private Q_SLOTS:
     void dialogCancelKeepsDistance_data();
     void dialogCancelKeepsDistance();
     void typedValuesSurviveMinimiseAndRestore();
+    void oneNumberSystem_data();
+    void oneNumberSystem();
     void meterCountsBehindOpenDialog_data();
     void meterCountsBehindOpenDialog();
 };
@@ -269,6 +271,54 @@ void TestTrip::dialogAccepts() {
     QVERIFY(!m.form2->isVisible());
     QVERIFY2(near(m.w().Wegstrecke, result), qPrintable(QString::number(m.w().Wegstrecke)));
     QCOMPARE(m.display(), text);
+}
+
+// Locales whose own digits are not ASCII: the meter and the dialog both show ASCII digits,
+// the meter with the locale's decimal separator, and the dialog reads what it shows.
+void TestTrip::oneNumberSystem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("ar_EG") << u"ar_EG"_s << u"\u066b"_s;
+    QTest::newRow("fa_IR") << u"fa_IR"_s << u"\u066b"_s;
+    QTest::newRow("mr_IN") << u"mr_IN"_s << u"."_s;
+}
+
+void TestTrip::oneNumberSystem() {
+    QFETCH(QString, locale);
+    QFETCH(QString, separator);
+    // The widgets take the default locale when they are made; the others get theirs back.
+    struct DefaultLocale {
+        QLocale before;
+        explicit DefaultLocale(const QLocale& now) { QLocale::setDefault(now); }
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } in(QLocale{locale});
+    Meter m;
+    QCOMPARE(m.display(), u"123"_s + separator + u"9"_s);
+    QCOMPARE(m.w().Edit2->text(), u"64"_s + separator + u"90 cm"_s);
+
+    bool seen = false;
+    {
+        ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget*) {
+            seen = true;
+            QCOMPARE(m.form2->SpinEdit1->text(), u"123"_s);
+            QCOMPARE(m.form2->SpinEdit2->text(), u"9"_s);
+            QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton); // untouched
+        });
+        m.clickSet();
+    }
+    QVERIFY(seen);
+    QCOMPARE(m.form2->Tag, 1);
+    QVERIFY2(near(m.w().Wegstrecke, 123.9), qPrintable(QString::number(m.w().Wegstrecke)));
+    QCOMPARE(m.display(), u"123"_s + separator + u"9"_s);
+
+    // A step with the arrow key shows and gives the next value.
+    ModalWatcher stepping(ModalWatcher::Wait::Active, [&](QWidget*) {
+        QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Up);
+        QCOMPARE(m.form2->SpinEdit1->text(), u"124"_s);
+        QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton);
+    });
+    m.clickSet();
+    QVERIFY2(near(m.w().Wegstrecke, 124.9), qPrintable(QString::number(m.w().Wegstrecke)));
 }
 
 // The fields are filled when the dialog opens; coming back from the taskbar is no opening.

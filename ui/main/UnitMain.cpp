@@ -766,8 +766,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+// The locale the widgets take too (the system's, unless the program sets another): the
+// trip dialog beside the meter follows the same one.
 QChar TForm1::decimalPoint() const {
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 

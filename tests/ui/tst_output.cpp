@@ -86,6 +86,11 @@ struct Panel : MainWindowFixture {
         return !form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
                !form1->JvWavePlayer1->isPlaying();
     }
+    // Switched on by the user, but silent for want of a factor: the LED shows it.
+    bool isSilent() const {
+        return form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
+               !form1->JvWavePlayer1->isPlaying();
+    }
     // The player loops the tone of `frequency`.
     bool loops(int frequency) const {
         const WavePlayer* player = form1->JvWavePlayer1;
@@ -161,13 +166,15 @@ private Q_SLOTS:
     void radioChangeWhileOffLeavesNeedleAtZero();
     void wishedTyreWithoutCaptionFallsBack_data();
     void wishedTyreWithoutCaptionFallsBack();
-    void wishedTyreWithoutFactorStopsOutput();
+    void wishedTyreWithoutFactorIsSilent();
     void tyreEditRestartsRunningOutput_data();
     void tyreEditRestartsRunningOutput();
     void foreignDigitsNeverReachTheTone_data();
     void foreignDigitsNeverReachTheTone();
     void sizeWithoutKeyIsComputed_data();
     void sizeWithoutKeyIsComputed();
+    void sizeTypedThroughZero_data();
+    void sizeTypedThroughZero();
 
     void volume_data();
     void volume();
@@ -555,7 +562,7 @@ void TestOutput::wishedTyreWithoutCaptionFallsBack() {
     }
 }
 
-void TestOutput::wishedTyreWithoutFactorStopsOutput() {
+void TestOutput::wishedTyreWithoutFactorIsSilent() {
     Panel p;
     // A reference of size 0 gives a comparison, and so a caption, but no factor.
     p.enterTyres(u"170/060/017"_s, u"000/000/000"_s);
@@ -565,13 +572,20 @@ void TestOutput::wishedTyreWithoutFactorStopsOutput() {
 
     Panel::clickRadio(p.w().RadioButton2);
     QVERIFY(p.w().RadioButton2->isChecked());
-    QVERIFY(p.isOff());
+    QVERIFY(p.isSilent());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
     QCOMPARE(p.toneFiles(), QStringList{u"80.wav"_s});
 
-    // With the wished tyre chosen the switch cannot be turned on.
+    // The switch is the user's: off, and on again, still silent for the wished tyre.
     p.clickSwitch();
     QVERIFY(p.isOff());
+    p.clickSwitch();
+    QVERIFY(p.isSilent());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    // The factory tyre needs no factor.
+    Panel::clickRadio(p.w().RadioButton1);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(80));
 }
 
 void TestOutput::tyreEditRestartsRunningOutput_data() {
@@ -581,14 +595,14 @@ void TestOutput::tyreEditRestartsRunningOutput_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("before");
-    QTest::addColumn<int>("after"); // 0: the output ends off
+    QTest::addColumn<int>("after"); // 0: no tone, the switch left on
     // The factory tone is played again from its beginning.
     QTest::newRow("factory tyre") << false << false << u"MaskEdit3"_s << 2 << int(Qt::Key_8) << 80
                                   << 80;
     // 170/60-17 becomes 160/60-17, 196.0 cm: 80 Hz / 0.9608 = 83.3.
     QTest::newRow("wished tyre, new factor")
         << true << false << u"MaskEdit1"_s << 1 << int(Qt::Key_6) << 81 << 83;
-    // The reference typed as 0: the factor falls to 0 and the output stops.
+    // The reference typed as 0: the factor falls to 0 and the output falls silent.
     QTest::newRow("wished tyre, factor 0")
         << true << true << u"MaskEdit4"_s << 0 << int(Qt::Key_0) << 81 << 0;
 }
@@ -621,7 +635,7 @@ void TestOutput::tyreEditRestartsRunningOutput() {
 
     if (after == 0) {
         QCOMPARE(p.w().Faktor, 0.0);
-        QVERIFY(p.isOff());
+        QVERIFY(p.isSilent());
         QVERIFY(needleEndsAt(p.w().Image2, 0));
         return;
     }
@@ -701,6 +715,64 @@ void TestOutput::sizeWithoutKeyIsComputed() {
     QVERIFY(p.isOn());
     QVERIFY(p.loops(86));
     QCOMPARE(p.plays.plays(86), 1);
+}
+
+// The rim retyped key by key while the wished tyre plays: "0", "01", "017". While it reads 0
+// there is no factor and so no tone, and the LED says so; the switch stays the user's, so the
+// tone comes back by itself with the sizes, unless the user switched off meanwhile.
+void TestOutput::sizeTypedThroughZero_data() {
+    QTest::addColumn<bool>("switchOffAtZero");
+    QTest::newRow("switch left on") << false;
+    QTest::newRow("switched off at 0") << true;
+}
+
+void TestOutput::sizeTypedThroughZero() {
+    QFETCH(bool, switchOffAtZero);
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QVERIFY(p.loops(81));
+
+    MaskEdit* rim = p.w().MaskEdit3;
+    rim->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(rim->selectedText().size(), 3);
+    QTest::keyClick(rim, Qt::Key_0);
+    QCOMPARE(rim->maskText(), u"0  "_s);
+    QCOMPARE(p.w().Faktor, 0.0);
+    QVERIFY(p.isSilent());
+    QTRY_VERIFY(!p.output->sounding); // the output is stopped from the event loop
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QVERIFY(p.w().RadioButton2->isChecked());
+
+    if (switchOffAtZero) {
+        p.clickSwitch();
+        QVERIFY(p.isOff());
+    }
+    if (!rim->hasFocus()) {
+        rim->setFocus(Qt::OtherFocusReason);
+        QTest::qWait(20); // lets the select-on-entry happen before the cursor is placed
+    }
+    rim->setCursorPosition(1);
+    QTest::keyClick(rim, Qt::Key_1);
+    QCOMPARE(rim->maskText(), u"01 "_s);
+    if (switchOffAtZero) {
+        QVERIFY(p.isOff());
+    } else {
+        QVERIFY(p.isOn());
+        QVERIFY(p.loops(226)); // a 1-inch rim
+    }
+    QTest::keyClick(rim, Qt::Key_7);
+    QCOMPARE(rim->maskText(), u"017"_s);
+    QCOMPARE(p.w().Label12->text(), u"1:0,9789"_s);
+    if (switchOffAtZero) {
+        QVERIFY(p.isOff());
+        QVERIFY(needleEndsAt(p.w().Image2, 0));
+        return;
+    }
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(81));
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
 }
 
 // The slider's way to the read-out, the mixer and the running stream. What each position

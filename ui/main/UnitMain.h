@@ -162,6 +162,8 @@ private:
     void nameForAssistiveTechnology();
 
     void stopOutput();
+    // No tone and the LED off, with the switch left as it is.
+    void silenceOutput();
     void showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome);
     QString toneFailure(const QString& path, signal::ToneOutcome::Status status,
                         std::error_code error) const;

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void maskTakesAsciiDigitsOnlyFromAnywhere_data();
     void maskTakesAsciiDigitsOnlyFromAnywhere();
     void maskReportsEditsWithoutKey();
+    void maskReportsMiddleClickPaste();
     void maskTabSelectsAll_data();
     void maskTabSelectsAll();
     void maskClickSelectsOnlyWhenAsked();
@@ -267,6 +268,28 @@ void TestEdits::maskReportsEditsWithoutKey() {
     edit->setMaskText(u"000"_s);
     QCOMPARE(edited.count(), 2);
     QCOMPARE(released.count(), 5);
+}
+
+// The X11 selection pasted with the middle button: no key, so reported as an edit. Only where
+// the platform has a selection (xcb, not the offscreen platform of the usual run).
+void TestEdits::maskReportsMiddleClickPaste() {
+    if (!QApplication::clipboard()->supportsSelection())
+        QSKIP("this platform has no selection to paste with the middle button");
+    Window<MaskEdit> window;
+    QVERIFY(window.activate());
+    MaskEdit* edit = window.widget;
+    edit->setMaskText(u"170"_s);
+    QSignalSpy released(edit, &MaskEdit::keyReleased);
+    QSignalSpy edited(edit, &MaskEdit::editedWithoutKey);
+    QApplication::clipboard()->setText(u"1²0"_s, QClipboard::Selection);
+    QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(2, edit->height() / 2));
+    QCOMPARE(edit->maskText(), u"170"_s); // refused as typed: a superscript is no digit
+    QCOMPARE(edited.count(), 0);
+    QApplication::clipboard()->setText(u"12"_s, QClipboard::Selection);
+    QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(2, edit->height() / 2));
+    QCOMPARE(edit->maskText(), u"120"_s);
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(released.count(), 0);
 }
 
 void TestEdits::maskTabSelectsAll_data() {

@@ -296,19 +296,17 @@ void TestTrip::oneNumberSystem() {
     QCOMPARE(m.display(), u"123"_s + separator + u"9"_s);
     QCOMPARE(m.w().Edit2->text(), u"64"_s + separator + u"90 cm"_s);
 
-    bool seen = false;
+    QStringList shown; // what the dialog's two fields show
     {
         ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget*) {
-            seen = true;
-            QCOMPARE(m.form2->SpinEdit1->text(), u"123"_s);
-            QCOMPARE(m.form2->SpinEdit2->text(), u"9"_s);
+            shown = {m.form2->SpinEdit1->text(), m.form2->SpinEdit2->text()};
             QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton); // untouched
         });
         m.clickSet();
     }
-    QVERIFY(seen);
     QCOMPARE(m.form2->Tag, 1);
     QVERIFY2(near(m.w().Wegstrecke, 123.9), qPrintable(QString::number(m.w().Wegstrecke)));
+    QCOMPARE(shown, (QStringList{u"123"_s, u"9"_s}));
     QCOMPARE(m.display(), u"123"_s + separator + u"9"_s);
 
     // A step with the arrow key shows and gives the next value.

@@ -1,6 +1,6 @@
 #include "platform/WarningLog.h"
 
-#include "signal/ToneDirectory.h"
+#include "signal/CacheRules.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "signal/ToneDirectory.h"
 
+#include "signal/CacheRules.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
 #include "signal/WindowsFiles.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <windows.h>
@@ -13,7 +13,6 @@
 #include <aclapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -29,7 +28,6 @@ static_assert(kReparsePointAttribute == FILE_ATTRIBUTE_REPARSE_POINT);
 
 namespace {
 
-constexpr int kNameAttempts = 100;
 constexpr std::int64_t kTicksPerSecond = 10'000'000; // FILETIME counts 100 ns
 
 // A virus scanner, the indexer, OneDrive or a backup opens a fresh file for a moment, often
@@ -337,10 +335,9 @@ public:
 
     std::unique_ptr<ToneWrite> beginWrite(const QString& name, const QByteArray& image,
                                           std::error_code& error) override {
-        const QString prefix = u'.' + name + u'.' + QString::number(GetCurrentProcessId()) + u'-';
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const std::wstring temporary =
-                pathOf(prefix + QString::number(m_counter.fetch_add(1)) + u".tmp"_s);
+        TemporaryNames names(name);
+        while (const std::optional<QString> next = names.next()) {
+            const std::wstring temporary = pathOf(*next);
             // Shared with nobody until it bears its name: that is its lock against any sweep.
             // DELETE access: it is renamed, or removed, through this handle.
             Handle file;
@@ -371,10 +368,8 @@ public:
     }
 
     int sweep(std::chrono::seconds minAge) override {
-        static const QRegularExpression kTemporaryName(
-            QStringLiteral(R"(^\..+\.wav\.\d+-\d+\.tmp$)"));
         WIN32_FIND_DATAW entry{};
-        const std::wstring pattern = m_native + L"\\.*.tmp";
+        const std::wstring pattern = pathOf(temporaryWildcard());
         HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                        FindExSearchNameMatch, nullptr, 0);
         if (find == INVALID_HANDLE_VALUE) {
@@ -391,8 +386,7 @@ public:
             const QString name = QString::fromWCharArray(entry.cFileName);
             const DWORD tag = entry.dwReserved0; // the reparse tag, where there is a reparse point
             // A first cut by the listing; what is left is looked at again through its handle.
-            if (kTemporaryName.match(name).hasMatch() &&
-                (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            if (isTemporaryName(name) && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
                 !isLinkEntry(entry.dwFileAttributes, tag) &&
                 ageOf(now, entry.ftLastWriteTime) > minAge.count() && removeAbandoned(name, minAge))
                 ++removed;
@@ -436,7 +430,6 @@ private:
     Handle m_dir;
     QString m_path;
     std::wstring m_native;
-    static inline std::atomic<unsigned> m_counter{0};
 };
 
 // One of this process's token's facts (TokenUser, TokenOwner, TokenGroups), in its own
@@ -524,13 +517,6 @@ std::error_code checkOwnLevel(const QString& level) {
 
 } // namespace
 
-QString userCacheDirPath() {
-    QString base = qEnvironmentVariable("LOCALAPPDATA");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/AppData/Local");
-    return QDir::cleanPath(QDir::fromNativeSeparators(base) + QStringLiteral("/Mirelda/Sound"));
-}
-
 // Windows gives a user's profile to that user alone by its access rules; the levels of ours
 // must besides be no link or junction, and this user's where the volume records an owner. A
 // folder the user chose for a copied program (a USB stick) may record none.
@@ -538,9 +524,7 @@ OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(dir));
     const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
     const qsizetype ownFrom = levels.size() - ownLevels;
-    const auto refused = [](QString level, std::error_code error) {
-        return OpenedDirectory{nullptr, std::move(level), error};
-    };
+    const auto refused = &OpenedDirectory::refused;
     const bool share = clean.startsWith(u"//"_s); // \\server\share\...
     QString walked = share ? u"/"_s : QString();
     for (qsizetype i = 0; i < levels.size(); ++i) {

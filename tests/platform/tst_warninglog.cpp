@@ -3,7 +3,7 @@
 // always kept; from any thread; and still handed on to the handler there was before.
 
 #include "platform/WarningLog.h"
-#include "signal/ToneDirectory.h"
+#include "signal/CacheRules.h"
 
 #include <QDateTime>
 #include <QDir>

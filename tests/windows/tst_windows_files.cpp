@@ -11,6 +11,7 @@
 #include "signal/ToneWriter.h"
 #include "signal/WindowsFiles.h"
 #include "tests/support/Files.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/ToneFiles.h"
 
 #include <QDateTime>
@@ -54,34 +55,6 @@ bool age(const QString& file, int seconds) {
            f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
                          QFileDevice::FileModificationTime);
 }
-
-// Another program with the file open for reading, sharing reading and writing but not its
-// removal or replacement, as a scanner, the indexer or a backup opens a fresh file; closed
-// again after `hold`.
-class Holder {
-public:
-    Holder(const QString& file, std::chrono::milliseconds hold,
-           DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE) {
-        m_handle = CreateFileW(native(file).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (m_handle != INVALID_HANDLE_VALUE)
-            m_thread = std::thread([this, hold] {
-                std::this_thread::sleep_for(hold);
-                CloseHandle(m_handle);
-            });
-    }
-    ~Holder() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-    bool holds() const { return m_thread.joinable(); }
-
-private:
-    HANDLE m_handle = INVALID_HANDLE_VALUE;
-    std::thread m_thread;
-};
 
 // A scanner at work in the cache directory: every temporary it can open, the moment it can,
 // it holds for a while without delete sharing. It never gets one that is still on its way.
@@ -528,7 +501,7 @@ void TestWindowsFiles::heldByAnotherProgram() {
     writer.use(placeAt(sound));
     Listener listener(writer);
 
-    const Holder holder(tone, std::chrono::milliseconds(holdMs));
+    const HeldFile holder(tone, std::chrono::milliseconds(holdMs));
     QVERIFY(holder.holds());
     const ToneOutcome outcome = writer.keep(u"40.wav"_s, toneOf(40), 2ms);
     QVERIFY(outcome.playable()); // the tone plays from memory at once

@@ -9,7 +9,7 @@ namespace mirelda::platform {
 // So the warnings (and worse) go also into a small file of the user's, where a rider can find
 // them and send them on. Bounded: once a line would take it past `kWarningLogLimit`, the file
 // becomes "<name>.1" (the one before that goes) and a new one is begun.
-inline constexpr qint64 kWarningLogLimit = 64 * 1024;
+inline constexpr qint64 kWarningLogLimit = qint64{64} * 1024;
 
 // %LOCALAPPDATA%\Mirelda\mirelda.log on Windows, beside the user's tone cache.
 QString warningLogPath();

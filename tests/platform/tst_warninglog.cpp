@@ -108,7 +108,7 @@ void TestWarningLog::boundedKeepingTheLatest() {
     QCOMPARE(linesOf(file + u".1"_s).last().toUtf8(),
              (line + QString::number(kLines - 1 - linesOf(file).size())).toUtf8());
     // A line longer than the whole is cut to it.
-    appendWarningLine(file, QString(int(kWarningLogLimit) * 2, u'y'));
+    appendWarningLine(file, QString(kWarningLogLimit * 2, u'y'));
     QCOMPARE(QFileInfo(file).size(), kWarningLogLimit);
 }
 
@@ -119,6 +119,7 @@ void TestWarningLog::fromEveryThread() {
     constexpr int kThreads = 4;
     constexpr int kEach = 50;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kEach; ++i)

@@ -202,6 +202,9 @@ private Q_SLOTS:
     void links();
     void reasons_data();
     void reasons();
+    void keptOrReplaced_data();
+    void keptOrReplaced();
+    void unfinishedWriteLeavesNothing();
     void sweep_data();
     void sweep();
     void levelsRefused_data();
@@ -276,6 +279,58 @@ void TestWindowsFiles::reasons() {
     // The log keeps Windows' code.
     const QString logged = QString::fromStdString(error.message());
     QVERIFY2(logged.startsWith(u"Windows error %1"_s.arg(code)), qPrintable(logged));
+}
+
+void TestWindowsFiles::keptOrReplaced_data() {
+    QTest::addColumn<QByteArray>("planted");
+    QTest::addColumn<bool>("kept");
+    const QByteArray tone = toneOf(24);
+    QTest::newRow("complete tone") << tone << true;
+    // Same size, same header, other samples: only the whole content tells them apart.
+    QTest::newRow("other level") << toneOf(24, 30) << false;
+    QTest::newRow("other frequency") << toneOf(48) << false;
+    QTest::newRow("silence") << tone.left(46) + QByteArray(tone.size() - 46, char(127)) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut short") << tone.left(tone.size() / 2) << false;
+    QTest::newRow("one byte too many") << tone + '\x7f' << false;
+}
+
+// Only the exact tone is kept; anything else at the name is replaced by a file of our own,
+// renamed over it, and no temporary stays.
+void TestWindowsFiles::keptOrReplaced() {
+    QFETCH(QByteArray, planted);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const auto cache = openToneDirectory(dir.path());
+    QVERIFY(cache);
+    const QString path = dir.filePath(u"24.wav"_s);
+    QVERIFY(writeFile(path, planted));
+    const QByteArray image = toneOf(24);
+    const std::optional<FileIdentity> found = cache->matching(u"24.wav"_s, image);
+    QCOMPARE(found.has_value(), kept);
+    if (kept) {
+        QCOMPARE(found, cache->identity(u"24.wav"_s));
+    } else {
+        QCOMPARE(writeTone(*cache, u"24.wav"_s, image), std::error_code());
+        QVERIFY(cache->matching(u"24.wav"_s, image));
+    }
+    QCOMPARE(readAll(path), image);
+    QCOMPARE(entries(dir.path()), QStringList{u"24.wav"_s});
+}
+
+// A write begun and never finished (the program ended first) leaves no temporary: it goes
+// through the handle that held it.
+void TestWindowsFiles::unfinishedWriteLeavesNothing() {
+    QTemporaryDir dir;
+    const auto cache = openToneDirectory(dir.path());
+    QVERIFY(cache);
+    std::error_code error;
+    auto write = cache->beginWrite(u"24.wav"_s, toneOf(24), error);
+    QCOMPARE(error, std::error_code());
+    QVERIFY(write);
+    QCOMPARE(temporaries(dir.path()).size(), 1);
+    write.reset();
+    QCOMPARE(entries(dir.path()), QStringList());
 }
 
 void TestWindowsFiles::sweep_data() {

@@ -155,8 +155,8 @@ struct Levels {
 
     Levels() {
         root = QDir::fromNativeSeparators(qEnvironmentVariable("MIRELDA_LINK_FIXTURE"));
-        others = !root.isEmpty();
-        if (others)
+        others = qEnvironmentVariableIntValue("MIRELDA_OTHER_ACCOUNT_FIXTURE") == 1;
+        if (!root.isEmpty())
             return;
         if (makeJunction(made.filePath(u"program/Sound"_s), made.filePath(u"victim"_s)) &&
             makeJunction(made.filePath(u"cache/Mirelda"_s), made.filePath(u"victim"_s)) &&
@@ -440,7 +440,8 @@ void TestWindowsFiles::levelsRefused() {
               "the run");
     const bool others = programDir == u"strangers" || userCache.startsWith(u"others/"_s);
     if (others && !levels.others)
-        QSKIP("needs a folder of another account (MIRELDA_LINK_FIXTURE, as under Wine)");
+        QSKIP("needs a folder of another account (MIRELDA_OTHER_ACCOUNT_FIXTURE, under Wine as "
+              "root)");
     const QDir root(levels.root);
     QTemporaryDir home; // where "home/..." is made, away from the fixture
     const auto at = [&](const QString& path) {

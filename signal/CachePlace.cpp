@@ -53,7 +53,8 @@ CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir
         if (!place.error())
             return place;
         qCInfo(lcCache).noquote() << "the tones go to the user's cache, not beside the program:"
-                                  << place.fault() << ":" << reasonText(place.error());
+                                  << place.fault() << ":"
+                                  << QString::fromStdString(place.error().message());
     }
     const auto ownLevels = int(userCacheLevels().size());
     return {userCacheDir,

@@ -1,6 +1,7 @@
 #include "DisplayFailure.h"
 #include "platform/ProcessSignals.h"
 #include "platform/Translations.h"
+#include "platform/WarningLog.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
 #include "ui/main/UnitMain.h"
@@ -15,6 +16,10 @@ using namespace mirelda::ui;
 
 int main(int argc, char** argv) {
     setUpProcessSignals(); // before any thread: a file-size limit must fail a write, not end us
+#ifdef Q_OS_WIN
+    // A window program has no console: its warnings are kept where the user can find them.
+    installWarningLog(warningLogPath());
+#endif
     installDisplayFailureHandler();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));

@@ -1,6 +1,7 @@
 #include "signal/Messages.h"
 
 #include "signal/WaveFormat.h"
+#include "signal/WindowsFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +121,9 @@ QString reasonText(std::error_code error) {
             return QCoreApplication::translate("Messages", "Gehört einem anderen Benutzer");
         case FileFault::OpenToOthers:
             return QCoreApplication::translate("Messages", "Ist für andere Benutzer beschreibbar");
+        case FileFault::HeldByOther:
+            return QCoreApplication::translate("Messages",
+                                               "Ein anderes Programm hält die Datei geöffnet");
         case FileFault::Unexpected:
             return unknownError();
         }
@@ -127,6 +131,13 @@ QString reasonText(std::error_code error) {
     }
     if (error.category() == std::generic_category() || error.category() == std::system_category())
         return errnoText(error.value());
+    if (const std::error_condition same = error.default_error_condition();
+        same.category() == std::generic_category())
+        return errnoText(same.value());
+    // Windows' code is what the user can look up, and what help can make sense of.
+    if (std::strcmp(error.category().name(), kWindowsCategoryName) == 0)
+        return QCoreApplication::translate("Messages", "Fehler des Betriebssystems (Code %1)")
+            .arg(error.value());
     return unknownError();
 }
 

@@ -18,12 +18,15 @@ enum class FileFault {
     Link,           // a link where a directory of the program's own belongs
     ForeignOwner,   // a directory of the program's own belongs to another account
     OpenToOthers,   // such a directory may be written by other accounts
+    HeldByOther,    // another program keeps the file open, past every retry
     Unexpected,     // anything else that went wrong; the details go to the log
 };
 std::error_code make_error_code(FileFault fault);
 
 // The reason for an errno value (generic or system category) or a FileFault, in words; a
 // value without German words of its own is named by the C library's symbol, never a number.
+// An error of the system's own kind (Windows' codes) is worded as the errno value it compares
+// equal to, else named by its code.
 QString reasonText(std::error_code error);
 
 // "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>", or "... kann nicht benutzt

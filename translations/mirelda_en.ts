@@ -253,6 +253,14 @@
         <source>Der Windows-Audiodienst läuft nicht.</source>
         <translation>The Windows audio service is not running.</translation>
     </message>
+    <message>
+        <source>Ein anderes Programm hält die Datei geöffnet</source>
+        <translation>Another program holds the file open</translation>
+    </message>
+    <message>
+        <source>Fehler des Betriebssystems (Code %1)</source>
+        <translation>Operating system error (code %1)</translation>
+    </message>
 </context>
 <context>
     <name>mirelda::platform::Led</name>

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +98,10 @@ QLabel* label(QWidget* parent, const char* name, QPoint place, const QString& te
     else
         fitToText(l);
     return l;
+}
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void setAutoSizedText(QLabel* label, const QString& text) {
@@ -479,20 +484,11 @@ void TForm1::INIT() {
     setAutoSizedText(Label29,
                      QString::number(signal::volumePercent(JvTrackBar1->position())) + u" %"_s);
 
-    for (int i = 0; i < calc::kModelCount; ++i) {
-        const calc::ModelRow& row = calc::kModelTable[static_cast<std::size_t>(i)];
-        const auto slot = static_cast<std::size_t>(i);
-        Modell[slot] = QString::fromUtf8(row.modell.data(), qsizetype(row.modell.size()));
-        Bereifung[slot] = QString::fromUtf8(row.bereifung.data(), qsizetype(row.bereifung.size()));
-        Felge[slot] = row.felge;
-        Breite[slot] = row.breite;
-        Querschnitt[slot] = row.querschnitt;
-    }
     {
         const QSignalBlocker quiet(ComboBox1);
         ComboBox1->clear();
-        for (int i = 0; i < calc::kModelCount; ++i)
-            ComboBox1->addItem(Modell[static_cast<std::size_t>(i)]);
+        for (const calc::ModelRow& row : calc::kModelTable)
+            ComboBox1->addItem(fromUtf8(row.modell));
     }
     ComboBox1->setPickedIndex(0);
 }
@@ -501,10 +497,9 @@ void TForm1::INIT() {
 
 void TForm1::SET_CHANGE(int index) {
     calc::ChangeInput in;
-    if (index >= 0 && index < calc::kModelSlots) {
-        const auto slot = static_cast<std::size_t>(index);
-        in.model = calc::ModelTyre{Bereifung[slot], Felge[slot], Breite[slot], Querschnitt[slot]};
-    }
+    if (const calc::ModelRow* row = calc::modelRow(index))
+        in.model =
+            calc::ModelTyre{fromUtf8(row->bereifung), row->felge, row->breite, row->querschnitt};
     in.freeEntry = PageControl1->currentWidget() == TabSheet2;
     in.reference = {MaskEdit4->maskText(), MaskEdit5->maskText(), MaskEdit6->maskText()};
     in.wished = {MaskEdit1->maskText(), MaskEdit2->maskText(), MaskEdit3->maskText()};

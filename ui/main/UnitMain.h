@@ -132,13 +132,6 @@ public:
     platform::WavePlayer* JvWavePlayer1;
     platform::SoundControl* JvSoundControl1;
 
-    // The model table: slots 0..11 filled by INIT, the rest stay empty.
-    std::array<QString, calc::kModelSlots> Modell;
-    std::array<QString, calc::kModelSlots> Bereifung;
-    std::array<std::int32_t, calc::kModelSlots> Felge{};
-    std::array<std::int32_t, calc::kModelSlots> Breite{};
-    std::array<std::int32_t, calc::kModelSlots> Querschnitt{};
-
     // Calibration factor (0: no comparison), trip distance and its increment per
     // Timer2 tick, in km. The trip dialog shows the distance when it opens.
     double Faktor = 0;

@@ -30,6 +30,10 @@ enum class Style {
     Deviation, // 13 px bold maroon
     Direction, // 13 px bold black
     Speed,     // 37 px bold white
+    // The dialogs set the size and weight only and keep their colours.
+    Dialog, // 11 px regular
+    Number, // 21 px bold
+    Comma,  // 48 px bold
 };
 
 // Liberation Sans by pixel height: metric-compatible with the faces the layout was
@@ -41,6 +45,10 @@ void applyApplicationStyle();
 
 // One of the layout's styles: its font and its text colour.
 void applyStyle(QWidget* widget, Style style);
+// The layout files (.ui) name each control's style in its property "textStyle", by the names
+// above ("A", "Title"): they can hold a font's size in points only, and ours are in pixels.
+// Gives `form` and every widget inside it the style it names, parents before their children.
+void applyNamedStyles(QWidget* form);
 void setTextColor(QWidget* widget, const QColor& color);
 void paintBlack(QWidget* widget);
 // A check box or radio button on a dark panel: its caption stays in the text colour, its

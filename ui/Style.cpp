@@ -1,7 +1,9 @@
 #include "ui/Style.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDynamicPropertyChangeEvent>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
@@ -20,6 +22,7 @@ struct FontStyle {
     bool italic;
     bool underline;
     std::optional<QColor> color; // none: the font's size and weight alone
+    bool black = false;          // on a black background
 };
 
 struct NamedStyle {
@@ -46,6 +49,7 @@ const NamedStyle kStyles[] = {
     {"Deviation", Style::Deviation, {13, true, false, false, kMaroon}},
     {"Direction", Style::Direction, {13, true, false, false, Qt::black}},
     {"Speed", Style::Speed, {37, true, false, false, Qt::white}},
+    {"Panel", Style::Panel, {12, false, true, false, Qt::white, true}},
     {"Dialog", Style::Dialog, {11, false, false, false, std::nullopt}},
     {"Number", Style::Number, {21, true, false, false, std::nullopt}},
     {"Comma", Style::Comma, {48, true, false, false, std::nullopt}},
@@ -69,6 +73,8 @@ void applyLook(QWidget* widget, const FontStyle& look) {
     font.setUnderline(look.underline);
     widget->setFont(font);
     setTextColor(widget, *look.color);
+    if (look.black)
+        paintBlack(widget);
 }
 
 // Where the program carries the layout's font (Windows, which may lack it), it is known by
@@ -99,24 +105,29 @@ void applyStyle(QWidget* widget, Style style) {
     applyLook(widget, fontStyleOf(style));
 }
 
-void applyNamedStyles(QWidget* form) {
-    const auto apply = [](QWidget* widget) {
-        const QVariant name = widget->property("textStyle");
-        if (!name.isValid())
-            return;
-        const QString wanted = name.toString();
-        for (const NamedStyle& named : kStyles) {
-            if (wanted == QLatin1StringView(named.name)) {
-                applyLook(widget, named.look);
-                return;
-            }
+NamedStyles::NamedStyles() {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+NamedStyles::~NamedStyles() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool NamedStyles::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::DynamicPropertyChange || !watched->isWidgetType() ||
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() != "textStyle")
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QString wanted = widget->property("textStyle").toString();
+    for (const NamedStyle& named : kStyles) {
+        if (wanted == QLatin1StringView(named.name)) {
+            applyLook(widget, named.look);
+            return false;
         }
-        qWarning("%s: no text style named \"%s\"", qPrintable(widget->objectName()),
-                 qPrintable(wanted));
-    };
-    apply(form);
-    for (QWidget* widget : form->findChildren<QWidget*>())
-        apply(widget);
+    }
+    qWarning("%s: no text style named \"%s\"", qPrintable(widget->objectName()),
+             qPrintable(wanted));
+    return false;
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {

@@ -70,10 +70,14 @@ QString instructionsText() {
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent) {
-    setupUi(this);
+    // The window's kind first: changing it later would send every font and colour through
+    // the whole layout again.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    ui::applyNamedStyles(this);
+    {
+        const ui::NamedStyles styles;
+        setupUi(this);
+    }
     JvLinkLabel1->setLinkText(instructionsText());
 
     connect(JvLinkLabel1, &LinkLabel::linkClicked, this, [this](int number, const QString& text) {

@@ -18,11 +18,15 @@ namespace mirelda::ui {
 TForm2::TForm2(std::function<double()> wegstrecke, QWidget* parent)
     : QDialog(parent)
     , m_wegstrecke(std::move(wegstrecke)) {
-    setupUi(this);
+    // The window's kind first: changing it later would send every font and colour through
+    // the whole layout again.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     // The layout's client area, 171 x 112, is 179 x 139 with the frame and title bar.
-    ui::applyNamedStyles(this);
+    {
+        const ui::NamedStyles styles;
+        setupUi(this);
+    }
 
     connect(JvXPButton1, &FlatButton::clicked, this,
             [this] { guarded(this, [this] { JvXPButton1Click(); }); });

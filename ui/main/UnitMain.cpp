@@ -91,10 +91,15 @@ TForm1::TForm1(const QString& programDir, QWidget* parent)
     : QWidget(parent)
     , m_programDir(programDir)
     , m_toneWriter(std::make_unique<signal::ToneWriter>()) {
-    setupUi(this);
+    // The window's kind first: changing it later would send every font and colour through
+    // the whole layout again.
     setWindowTitle(QStringLiteral("Mirelda V" MIRELDA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    {
+        const ui::NamedStyles styles;
+        setupUi(this);
+    }
     completeLayout();
     createComponents();
     connectEvents();
@@ -116,18 +121,17 @@ void TForm1::releaseAudio() {
 
 // --- layout -----------------------------------------------------------------
 
-// What the layout file cannot hold: fonts by pixel size, the sizes that follow the texts, and
-// the look of the black panel. Stacking is the file's order: the slider captions, which reach
-// a few pixels into the sliders below them, come after the sliders and stand above them.
+// What the layout file cannot hold: the sizes that follow the texts, and the marks of the check
+// boxes on the black panel (the fonts by pixel size, and the panel's black, came with the
+// layout, through ui::NamedStyles). Stacking is the file's order: the slider captions, which
+// reach a few pixels into the sliders below them, come after the sliders and stand above them.
 void TForm1::completeLayout() {
-    ui::applyNamedStyles(this);
     for (auto* l : findChildren<QLabel*>()) {
         if (l->property("autoSize").toBool())
             fitToText(l);
     }
     // The face is never shown; every needle is drawn over the picture it holds.
     Tacho_Bild->hide();
-    ui::paintBlack(GroupBox5);
     for (QAbstractButton* b :
          std::initializer_list<QAbstractButton*>{CheckBox1, RadioButton1, RadioButton2})
         ui::darkCheckMark(b);

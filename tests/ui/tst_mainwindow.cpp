@@ -180,6 +180,7 @@ private Q_SLOTS:
     void hints_data();
     void hints();
     void sliders();
+    void gaugePanelIsBlack();
 
     void controlsInsideTheirParents();
     void captionsFitWithTheirFonts_data();
@@ -869,6 +870,26 @@ void TestMainWindow::sliders() {
     QCOMPARE(speed->gradientColor(), QColor(Qt::red));
     QCOMPARE(volume->focusPolicy(), Qt::NoFocus);
     QCOMPARE(speed->focusPolicy(), Qt::NoFocus);
+}
+
+// The gauge panel is black behind its controls, also where a control without a background of
+// its own stands (the gauge, a radio button).
+void TestMainWindow::gaugePanelIsBlack() {
+    MainWindowFixture f;
+    auto* panel = f.find<QGroupBox>("GroupBox5");
+    const QImage shot = panel->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shot.pixelColor((QPointF(p) * ratio).toPoint()); };
+    // Inside the frame: beside the LED, under the preset column, below the speed slider.
+    for (const QPoint p : {QPoint(3, 30), QPoint(330, 400), QPoint(150, 418)})
+        QCOMPARE(at(p), QColor(Qt::black));
+    for (const char* name : {"Image2", "RadioButton2", "JvLED1"}) {
+        auto* w = f.find<QWidget>(name);
+        QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::black));
+    }
+    // A corner of the gauge outside its round face.
+    auto* gauge = f.find<QWidget>("Image2");
+    QCOMPARE(at(gauge->geometry().topLeft() + QPoint(1, 1)), QColor(Qt::black));
 }
 
 // --- layout rules the numbers above cannot show ----------------------------------------------

@@ -424,26 +424,6 @@
         <translation>Set trip distance to 0</translation>
     </message>
     <message>
-        <source>%1: Breite in mm</source>
-        <translation>%1: width in mm</translation>
-    </message>
-    <message>
-        <source>%1: Höhe/Breite in %</source>
-        <translation>%1: height/width in %</translation>
-    </message>
-    <message>
-        <source>%1: Felgendurchmesser in Zoll</source>
-        <translation>%1: rim diameter in inches</translation>
-    </message>
-    <message>
-        <source>Wunschreifen</source>
-        <translation>New tyre</translation>
-    </message>
-    <message>
-        <source>Bezugsreifen</source>
-        <translation>Reference tyre</translation>
-    </message>
-    <message>
         <source>Faktor Tachoangleichung, Kilometer</source>
         <translation>Speedometer correction factor, kilometres</translation>
     </message>
@@ -458,6 +438,30 @@
     <message>
         <source>Wunschreifen %1</source>
         <translation>New tyre %1</translation>
+    </message>
+    <message>
+        <source>Bezugsreifen: Breite in mm</source>
+        <translation>Reference tyre: width in mm</translation>
+    </message>
+    <message>
+        <source>Bezugsreifen: Höhe/Breite in %</source>
+        <translation>Reference tyre: height/width in %</translation>
+    </message>
+    <message>
+        <source>Bezugsreifen: Felgendurchmesser in Zoll</source>
+        <translation>Reference tyre: rim diameter in inches</translation>
+    </message>
+    <message>
+        <source>Wunschreifen: Breite in mm</source>
+        <translation>New tyre: width in mm</translation>
+    </message>
+    <message>
+        <source>Wunschreifen: Höhe/Breite in %</source>
+        <translation>New tyre: height/width in %</translation>
+    </message>
+    <message>
+        <source>Wunschreifen: Felgendurchmesser in Zoll</source>
+        <translation>New tyre: rim diameter in inches</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "calc/ModelTable.h"
 #include "signal/ToneWriter.h"
+#include "ui_UnitMain.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -11,36 +12,23 @@
 #include <memory>
 #include <system_error>
 
-class QCheckBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QStatusBar;
 class QTimer;
 
 namespace mirelda::platform {
-class ComboBox;
 class FlatButton;
-class GradientSlider;
-class GroupBox;
-class Led;
-class MaskEdit;
-class MouseLabel;
-class PageControl;
 class SoundControl;
 class WavePlayer;
 } // namespace mirelda::platform
 
 namespace mirelda::ui {
 
-class GaugeCanvas;
 class TForm2;
 class TForm3;
 
 // The main window: tyre choice, calibration factor read-outs, and the black
 // gauge panel that drives the speed-sensor tone on the line-out.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
 public:
@@ -92,54 +80,11 @@ public:
     void RadioButton2Click();
     void RadioButton1Click();
 
-    // Controls, named as in the layout.
-    QLabel* Label1;
-    platform::MouseLabel* Label11;
-    GaugeCanvas* Tacho_Bild;
-    platform::GroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
-    QStatusBar* StatusBar1;
-
-    platform::PageControl* PageControl1;
-    QWidget *TabSheet1, *TabSheet2;
-    platform::ComboBox* ComboBox1;
-    QLabel* Image1;
-    QLabel *Label3, *Label4, *Label5;
-    QLineEdit *Edit1, *Edit2, *Edit3;
-    QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35;
-    platform::MaskEdit *MaskEdit4, *MaskEdit5, *MaskEdit6;
-    QLineEdit *Edit4, *Edit5;
-
-    QLabel *Label6, *Label8, *Label9, *Label10;
-    platform::MaskEdit *MaskEdit1, *MaskEdit2, *MaskEdit3;
-
-    QLabel *Label47, *Label48, *Label38, *Label36;
-    QFrame *Bevel4, *Bevel5, *Bevel6;
-    QLabel *Label12, *Label45, *Label37, *Label25;
-
-    platform::Led* JvLED1;
-    QCheckBox* CheckBox1;
-    GaugeCanvas* Image2;
-    QLabel *Label7, *Label2;
-    platform::FlatButton *JvXPButton12, *JvXPButton13;
-    QLabel* Label46;
-    QFrame* Bevel3;
-    QLabel *Label24, *Label27, *Label29, *Label26;
-    platform::GradientSlider* JvTrackBar1;
-    QRadioButton *RadioButton1, *RadioButton2;
-    platform::GradientSlider* TrackBar1;
-    platform::FlatButton *JvXPButton1, *JvXPButton2, *JvXPButton3, *JvXPButton4, *JvXPButton5,
-        *JvXPButton6, *JvXPButton7, *JvXPButton8, *JvXPButton9, *JvXPButton10, *JvXPButton11;
-
+    // The controls are the layout's (UnitMain.ui), each a member named as there; the
+    // components without a place on the screen are ours.
     QTimer *Timer1, *Timer2;
     platform::WavePlayer* JvWavePlayer1;
     platform::SoundControl* JvSoundControl1;
-
-    // The model table: slots 0..11 filled by INIT, the rest stay empty.
-    std::array<QString, calc::kModelSlots> Modell;
-    std::array<QString, calc::kModelSlots> Bereifung;
-    std::array<std::int32_t, calc::kModelSlots> Felge{};
-    std::array<std::int32_t, calc::kModelSlots> Breite{};
-    std::array<std::int32_t, calc::kModelSlots> Querschnitt{};
 
     // Calibration factor (0: no comparison), trip distance and its increment per
     // Timer2 tick, in km. The trip dialog shows the distance when it opens.
@@ -152,14 +97,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createControls();
-    void createTyreChoice();
-    void createWishedTyre();
-    void createFactorReadouts();
-    void createGaugePanel();
+    void completeLayout();
+    void createComponents();
     void connectEvents();
-    void chainTabOrder();
-    void nameForAssistiveTechnology();
 
     void stopOutput();
     // No tone and the LED off, with the switch left as it is.

@@ -594,7 +594,7 @@ void TForm1::CheckBox1Click() {
 
 void TForm1::showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome) {
     if (outcome.status == signal::ToneOutcome::Status::TooHigh)
-        QMessageBox::warning(this, QString(), signal::tooHighMessage(frequency));
+        QMessageBox::warning(this, messageBoxTitle(), signal::tooHighMessage(frequency));
     else
         showErrorBox(this, toneFailure(outcome.where, outcome.status, outcome.error));
 }

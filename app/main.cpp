@@ -1,4 +1,5 @@
 #include "DisplayFailure.h"
+#include "RunningMark.h"
 #include "platform/ProcessSignals.h"
 #include "platform/Translations.h"
 #include "ui/Style.h"
@@ -16,6 +17,7 @@ using namespace mirelda::ui;
 int main(int argc, char** argv) {
     setUpProcessSignals(); // before any thread: a file-size limit must fail a write, not end us
     installDisplayFailureHandler();
+    holdRunningMark(); // early: the installer looks for it before it replaces our files
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));
     // A Wayland desktop matches the window to its menu entry by this name.

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void installsAndUpgradesInPlace_data();
     void installsAndUpgradesInPlace();
     void refusedWhileTheProgramRuns();
+    void asksToCloseTheProgram();
 
 private:
     // A path in the Wine prefix, from its Windows form (C:\...).
@@ -148,6 +149,10 @@ private:
     void stopProgram(QProcess& app) const;
     QString setupProgram() const { return qEnvironmentVariable("MIRELDA_WINE_SETUP"); }
     QString stagedFile(const QString& name) const;
+    // The top-level windows of the program whose class (its executable's name) is given:
+    // id, title and size ("0x4000a1 Mirelda 1.3 Setup 307x80"), one a line.
+    QStringList windowsOf(const QString& exe) const;
+    bool press(const QString& window, const QString& key) const;
 
     QTemporaryDir m_dir;
     QProcess m_xvfb;
@@ -461,6 +466,84 @@ void TstWineInstall::refusedWhileTheProgramRuns() {
     QCOMPARE(exitCode(u"wine"_s, {folder + u"\\uninstall.exe"_s, u"/S"_s}, m_env), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 60000);
     QVERIFY(uninstallEntry(u"HKLM"_s, m_env).isNull());
+}
+
+QStringList TstWineInstall::windowsOf(const QString& exe) const {
+    const QString tree = run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, m_xenv, 10000);
+    const QRegularExpression line(u"(0x[0-9a-f]+) \"([^\"]*)\": \\(\""_s +
+                                  QRegularExpression::escape(exe) + u"\".*\\s(\\d+x\\d+)\\+"_s);
+    QStringList found;
+    for (auto it = line.globalMatch(tree); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2) != u"Default IME"_s)
+            found << m.captured(1) + u' ' + m.captured(2) + u' ' + m.captured(3);
+    }
+    return found;
+}
+
+bool TstWineInstall::press(const QString& window, const QString& key) const {
+    return !run(u"xdotool"_s, {u"key"_s, u"--window"_s, window.section(u' ', 0, 0), key}, m_xenv,
+                10000)
+                .isNull();
+}
+
+// Not silent, installer and uninstaller ask while the program runs: Cancel leaves everything
+// as it was (the installer's exit code says so), Retry once the program is closed goes on.
+void TstWineInstall::asksToCloseTheProgram() {
+    const QString folder = u"C:\\Program Files\\Mirelda"_s;
+    const QString dir = unixPath(folder);
+    const QString setupClass = QFileInfo(setupProgram()).fileName();
+    QCOMPARE(exitCode(u"wine"_s, {setupProgram(), u"/S"_s}, m_env), 0);
+    QVERIFY(writeFile(dir + u"/Qt6Old.dll"_s, "old"));
+    QVERIFY(writeFile(dir + u"/install-files.txt"_s, "Qt6Old.dll\r\n", true));
+    QProcess app;
+    QVERIFY(startProgram(app, folder + u"\\mirelda.exe"_s));
+
+    // Cancelled.
+    QProcess setup;
+    setup.setProcessEnvironment(m_env);
+    setup.setProcessChannelMode(QProcess::ForwardedChannels);
+    setup.start(u"wine"_s, {setupProgram()});
+    QStringList shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = windowsOf(setupClass)).size() == 1, 60000);
+    const QString box = shown.first();
+    QVERIFY2(box.contains(u"Mirelda"_s), qPrintable(box));
+    QVERIFY(press(box, u"Escape"_s));
+    QVERIFY(setup.waitForFinished(60000));
+    QCOMPARE(setup.exitCode(), 3);
+    QVERIFY(QFile::exists(dir + u"/Qt6Old.dll"_s));
+
+    // The uninstaller's copy (un.exe, in the temporary folder) asks the same; cancelled, it
+    // leaves the installation whole.
+    QProcess uninstall;
+    uninstall.setProcessEnvironment(m_env);
+    uninstall.setProcessChannelMode(QProcess::ForwardedChannels);
+    uninstall.start(u"wine"_s, {folder + u"\\uninstall.exe"_s});
+    QTRY_VERIFY_WITH_TIMEOUT((shown = windowsOf(u"un.exe"_s)).size() == 1, 60000);
+    QVERIFY(press(shown.first(), u"Escape"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(windowsOf(u"un.exe"_s).isEmpty(), 60000);
+    uninstall.waitForFinished(60000);
+    QVERIFY(QFile::exists(dir + u"/uninstall.exe"_s));
+    QVERIFY(QFile::exists(dir + u"/mirelda.exe"_s));
+    QVERIFY(!uninstallEntry(u"HKLM"_s, m_env).isNull());
+
+    // Closed, then Retry: the box goes and the installer's first page comes.
+    setup.start(u"wine"_s, {setupProgram()});
+    QTRY_VERIFY_WITH_TIMEOUT((shown = windowsOf(setupClass)).size() == 1, 60000);
+    const QString again = shown.first();
+    stopProgram(app);
+    QVERIFY(press(again, u"Return"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QStringList now = windowsOf(setupClass);
+            return now.size() == 1 && now.first().section(u' ', 0, 0) != again.section(u' ', 0, 0);
+        }(),
+        60000);
+    run(u"wine"_s, {u"taskkill"_s, u"/f"_s, u"/im"_s, setupClass}, m_env, 20000);
+    setup.waitForFinished(60000);
+
+    QCOMPARE(exitCode(u"wine"_s, {folder + u"\\uninstall.exe"_s, u"/S"_s}, m_env), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dir), 60000);
 }
 
 QTEST_GUILESS_MAIN(TstWineInstall)

@@ -11,17 +11,12 @@ namespace mirelda::signal {
 
 namespace {
 
-constexpr int kOwnLevelsBeside = 1;    // Sound
-constexpr int kOwnLevelsUserCache = 2; // mirelda/Sound
+constexpr int kOwnLevelsBeside = 1; // toneDirName() alone: the folder above is the user's
 
 } // namespace
 
 QString cacheDirPath(const QString& programDir) {
-    return QDir(programDir).filePath(QStringLiteral("Sound"));
-}
-
-QString toneFileName(std::int32_t frequency) {
-    return QString::number(frequency) + QStringLiteral(".wav");
+    return QDir(programDir).filePath(toneDirName());
 }
 
 CachePlace::CachePlace()
@@ -60,8 +55,9 @@ CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir
         qCInfo(lcCache).noquote() << "the tones go to the user's cache, not beside the program:"
                                   << place.fault() << ":" << reasonText(place.error());
     }
+    const auto ownLevels = int(userCacheLevels().size());
     return {userCacheDir,
-            [userCacheDir] { return openPrivateDirectory(userCacheDir, kOwnLevelsUserCache); }};
+            [userCacheDir, ownLevels] { return openPrivateDirectory(userCacheDir, ownLevels); }};
 }
 
 } // namespace mirelda::signal

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace mirelda::signal {
 
@@ -59,9 +60,9 @@ public:
                                                   std::error_code& error) = 0;
     // Whether the directory itself was removed since it was opened: nothing can be made in it.
     virtual bool gone() const = 0;
-    // Removes the temporaries (".24.wav.<pid>-<n>.tmp") that no writer holds and that are
-    // older than `minAge`: a writer that was killed, in any process on any machine sharing the
-    // directory. Returns how many went.
+    // Removes the temporaries (named as isTemporaryName in CacheRules.h) that no writer holds and
+    // that are older than `minAge`: a writer that was killed, in any process on any machine sharing
+    // the directory. Returns how many went.
     virtual int sweep(std::chrono::seconds minAge) = 0;
 };
 
@@ -70,10 +71,12 @@ struct OpenedDirectory {
     std::unique_ptr<ToneDirectory> directory;
     QString fault; // the level at fault, when there is no directory
     std::error_code error;
-};
 
-// The user's own cache directory for tones on this system.
-QString userCacheDirPath();
+    // No directory: `level` stood in the way for `error`.
+    static OpenedDirectory refused(QString level, std::error_code error) {
+        return {nullptr, std::move(level), error};
+    }
+};
 
 // Opens `dir`, made with any missing level for this user alone. The levels made here and the
 // last `ownLevels` (the program's own, "mirelda/Sound" or "Sound") must be directories, not

@@ -1,11 +1,11 @@
 #include "signal/ToneDirectory.h"
 
+#include "signal/CacheRules.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <dirent.h>
@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <utility>
@@ -30,7 +29,6 @@ constexpr int kSearchOnly = O_PATH;
 #else
 constexpr int kSearchOnly = O_RDONLY;
 #endif
-constexpr int kNameAttempts = 100;
 constexpr mode_t kOthersMayWrite = S_IWGRP | S_IWOTH;
 
 std::error_code lastError() {
@@ -228,10 +226,9 @@ public:
     std::unique_ptr<ToneWrite> beginWrite(const QString& name, const QByteArray& image,
                                           std::error_code& error) override {
         const QByteArray target = encoded(name);
-        const QByteArray prefix = '.' + target + '.' + QByteArray::number(::getpid()) + '-';
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const QByteArray temporary =
-                prefix + QByteArray::number(m_counter.fetch_add(1)) + QByteArrayLiteral(".tmp");
+        TemporaryNames names(name);
+        while (const std::optional<QString> next = names.next()) {
+            const QByteArray temporary = encoded(*next);
             // O_EXCL: never written through a link or into a file someone else made.
             Descriptor fd(::openat(m_fd->get(), temporary.constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
@@ -257,8 +254,6 @@ public:
     }
 
     int sweep(std::chrono::seconds minAge) override {
-        static const QRegularExpression kTemporaryName(
-            QStringLiteral(R"(^\..+\.wav\.\d+-\d+\.tmp$)"));
         Descriptor listing(::openat(m_fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         DIR* entries = listing.isOpen() ? ::fdopendir(listing.get()) : nullptr;
         if (!entries) {
@@ -280,7 +275,7 @@ public:
                         << QString::fromStdString(lastError().message());
                 break;
             }
-            if (kTemporaryName.match(QFile::decodeName(entry->d_name)).hasMatch() &&
+            if (isTemporaryName(QFile::decodeName(entry->d_name)) &&
                 removeAbandoned(entry->d_name, now, minAge))
                 ++removed;
         }
@@ -335,9 +330,6 @@ private:
 
     std::shared_ptr<const Descriptor> m_fd;
     QString m_path;
-    // Temporaries are named apart within this process by this count; the writer thread and
-    // a test may both draw from it.
-    static inline std::atomic<unsigned> m_counter{0};
 };
 
 // A level of ours: a directory, not a link, this user's, and nobody else's to write into.
@@ -356,22 +348,12 @@ std::error_code checkOwnLevel(int fd) {
 
 } // namespace
 
-QString userCacheDirPath() {
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    // Relative values are invalid and must be ignored.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return QDir::cleanPath(base + QStringLiteral("/mirelda/Sound"));
-}
-
 OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
     const QString clean = QDir::cleanPath(dir);
     const bool absolute = clean.startsWith(u'/');
     const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
     const qsizetype ownFrom = levels.size() - ownLevels;
-    const auto refused = [](QString level, std::error_code error) {
-        return OpenedDirectory{nullptr, std::move(level), error};
-    };
+    const auto refused = &OpenedDirectory::refused;
 
     Descriptor at(::open(absolute ? "/" : ".", kSearchOnly | O_DIRECTORY | O_CLOEXEC));
     if (!at.isOpen())

@@ -1,15 +1,14 @@
 #include "signal/ToneDirectory.h"
 
+#include "signal/CacheRules.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 #include <utility>
 
@@ -19,7 +18,6 @@ namespace mirelda::signal {
 
 namespace {
 
-constexpr int kNameAttempts = 100;
 constexpr std::int64_t kTicksPerSecond = 10'000'000; // FILETIME counts 100 ns
 
 // Windows' error numbers as the C library's, which the messages word in German.
@@ -244,10 +242,9 @@ public:
 
     std::unique_ptr<ToneWrite> beginWrite(const QString& name, const QByteArray& image,
                                           std::error_code& error) override {
-        const QString prefix = u'.' + name + u'.' + QString::number(GetCurrentProcessId()) + u'-';
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const std::wstring temporary =
-                pathOf(prefix + QString::number(m_counter.fetch_add(1)) + u".tmp"_s);
+        TemporaryNames names(name);
+        while (const std::optional<QString> next = names.next()) {
+            const std::wstring temporary = pathOf(*next);
             // Shared with nobody while it is written: that is its lock against any sweep.
             Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -272,10 +269,8 @@ public:
     }
 
     int sweep(std::chrono::seconds minAge) override {
-        static const QRegularExpression kTemporaryName(
-            QStringLiteral(R"(^\..+\.wav\.\d+-\d+\.tmp$)"));
         WIN32_FIND_DATAW entry{};
-        const std::wstring pattern = m_native + L"\\.*.tmp";
+        const std::wstring pattern = pathOf(temporaryWildcard());
         HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                        FindExSearchNameMatch, nullptr, 0);
         if (find == INVALID_HANDLE_VALUE) {
@@ -289,7 +284,7 @@ public:
         int removed = 0;
         do {
             const QString name = QString::fromWCharArray(entry.cFileName);
-            if (!kTemporaryName.match(name).hasMatch() ||
+            if (!isTemporaryName(name) ||
                 (entry.dwFileAttributes &
                  (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
                 continue;
@@ -326,7 +321,6 @@ private:
     Handle m_dir;
     QString m_path;
     std::wstring m_native;
-    static inline std::atomic<unsigned> m_counter{0};
 };
 
 // A level of ours: a directory, not a link or junction.
@@ -343,13 +337,6 @@ std::error_code checkOwnLevel(const QString& level) {
 
 } // namespace
 
-QString userCacheDirPath() {
-    QString base = qEnvironmentVariable("LOCALAPPDATA");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/AppData/Local");
-    return QDir::cleanPath(QDir::fromNativeSeparators(base) + QStringLiteral("/Mirelda/Sound"));
-}
-
 // Windows gives a user's profile to that user alone by its access rules, and a folder the
 // user chose for a copied program (a USB stick) may have no owners at all: a level is refused
 // when it is a link or junction, not by its owner.
@@ -357,9 +344,7 @@ OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
     const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(dir));
     const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
     const qsizetype ownFrom = levels.size() - ownLevels;
-    const auto refused = [](QString level, std::error_code error) {
-        return OpenedDirectory{nullptr, std::move(level), error};
-    };
+    const auto refused = &OpenedDirectory::refused;
     const bool share = clean.startsWith(u"//"_s); // \\server\share\...
     QString walked = share ? u"/"_s : QString();
     for (qsizetype i = 0; i < levels.size(); ++i) {

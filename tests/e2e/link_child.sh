@@ -15,25 +15,9 @@ if [ $# -ne 2 ]; then
 fi
 program=$1 driver=$2
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
-xvfb_pid="" app_pid=""
-
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-
-cleanup() {
-    [ -n "$app_pid" ] && stop "$app_pid"
-    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e_link_child: $*" >&2
-    for log in "$dir/xvfb.log" "$dir/app.log"; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
+e2e_begin e2e_link_child
 
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup installs it)"
 cp "$program" "$dir/mirelda" || fail "cannot copy $program"

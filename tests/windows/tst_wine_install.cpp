@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Rate = SinkRecorder::kRate;
-const QString kTitle = u"Mirelda V1.3"_s;
+const QString kTitle = QStringLiteral("Mirelda V" MIRELDA_VERSION);
 
 // Runs a command to its end; its standard output, or a null string when it failed.
 QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
@@ -182,10 +182,9 @@ void TstWineInstall::initTestCase() {
     QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
     const QString display = u":"_s + QString::fromLatin1(m_xvfb.readLine()).trimmed();
 
+    // Wine's other settings as tools/windows-check exports them (tools/windows.env).
     m_env = wineAudioEnvironment();
     m_env.insert(u"WINEPREFIX"_s, copy);
-    m_env.insert(u"WINEDEBUG"_s, u"-all"_s);
-    m_env.insert(u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s);
     m_env.insert(u"DISPLAY"_s, display);
     m_env.insert(u"LANG"_s, u"de_DE.UTF-8"_s);
     m_env.remove(u"LC_ALL"_s);

@@ -277,6 +277,10 @@
         <source>Das Audioausgabegerät meldet einen Fehler.</source>
         <translation>The audio output device reports an error.</translation>
     </message>
+    <message>
+        <source>Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.</source>
+        <translation>The audio output device has taken no sound for two seconds.</translation>
+    </message>
 </context>
 <context>
     <name>mirelda::platform::Led</name>

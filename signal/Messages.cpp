@@ -167,6 +167,9 @@ QString serverReason(SoundFault fault) {
         return QCoreApplication::translate("Messages", "Der Tonserver verweigert den Zugriff.");
     case SoundFault::NoAnswer:
         return QCoreApplication::translate("Messages", "Der Tonserver antwortet nicht.");
+    case SoundFault::Stalled:
+        return QCoreApplication::translate("Messages",
+                                           "Der Tonserver nimmt seit zwei Sekunden keinen Ton ab.");
     case SoundFault::ConnectionLost:
         return QCoreApplication::translate("Messages",
                                            "Die Verbindung zum Tonserver ist abgebrochen.");
@@ -201,6 +204,9 @@ QString deviceReason(SoundFault fault) {
                                            "Das Audioausgabegerät verweigert den Zugriff.");
     case SoundFault::NoAnswer:
         return QCoreApplication::translate("Messages", "Der Windows-Audiodienst antwortet nicht.");
+    case SoundFault::Stalled:
+        return QCoreApplication::translate(
+            "Messages", "Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.");
     case SoundFault::ConnectionLost:
     case SoundFault::DeviceLost:
         return QCoreApplication::translate("Messages",

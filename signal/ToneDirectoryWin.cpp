@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000; // FILETIME counts 100 ns
 
-// Windows' error numbers as the C library's, which the messages word in German.
+// Windows' error numbers as the C library's, which signal/Messages words in the user's language.
 std::error_code errorOf(DWORD code) {
     switch (code) {
     case ERROR_ACCESS_DENIED:

@@ -29,11 +29,14 @@ chmod +x "$dir/browser"
 
 start_xvfb
 
-# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not.
+# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not. No
+# handler of the system's either (XDG_DATA_DIRS): xdg-open would take an installed browser's
+# desktop entry before $BROWSER.
 env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
     -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DEFAULT_BROWSER \
     LANG=de_DE.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb BROWSER="$dir/browser" \
-    XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
+    XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_DATA_DIRS="$dir/data" \
+    XDG_CACHE_HOME="$dir/cache" \
     ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
     MIRELDA_DRIVER=link MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &

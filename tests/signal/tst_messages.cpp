@@ -20,7 +20,7 @@ const QList<SoundFault> kAllFaults = {
     SoundFault::ConnectionLost, SoundFault::Ended,          SoundFault::NoOutput,
     SoundFault::FormatRefused,  SoundFault::NoLibrary,      SoundFault::NoDevice,
     SoundFault::DeviceLost,     SoundFault::NoAudioService, SoundFault::BadTone,
-    SoundFault::Other,
+    SoundFault::Other,          SoundFault::Stalled,
 };
 
 } // namespace
@@ -57,6 +57,9 @@ void TestMessages::soundReasons_data() {
         << SoundFault::Refused << device << u"Das Audioausgabegerät verweigert den Zugriff."_s;
     QTest::newRow("device's format") << SoundFault::FormatRefused << device
                                      << u"Das Audioausgabegerät nimmt das Tonformat nicht an."_s;
+    QTest::newRow("device stalls")
+        << SoundFault::Stalled << device
+        << u"Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab."_s;
     QTest::newRow("device's other")
         << SoundFault::Other << device << u"Das Audioausgabegerät meldet einen Fehler."_s;
     QTest::newRow("no device") << SoundFault::NoDevice << device

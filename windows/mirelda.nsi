@@ -78,8 +78,9 @@ LangString UnAllUsersNotPossible 1033 "Mirelda is installed for all users; only 
 LangString StillRunning 1031 "Mirelda läuft noch. Bitte beenden Sie Mirelda und wählen Sie dann „Wiederholen“."
 LangString StillRunning 1033 "Mirelda is still running. Please close Mirelda, then choose Retry."
 
-; Whether a copy of the program runs: in this session, and for a per-machine installation
-; in any session. Another account's mark cannot be opened, only seen: access denied.
+; Whether a copy of the program runs ($2: 1 or 0): in this session, and for a per-machine
+; installation in any session. Another account's mark cannot be opened, only seen: access
+; denied.
 !macro MIRELDA_RUNNING_CHECK UN
   Function ${UN}IsRunning
     Push $0

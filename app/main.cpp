@@ -1,4 +1,5 @@
 #include "DisplayFailure.h"
+#include "RunningMark.h"
 #include "platform/ProcessSignals.h"
 #include "platform/Translations.h"
 #include "platform/WarningLog.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     installWarningLog(warningLogPath());
 #endif
     installDisplayFailureHandler();
+    holdRunningMark(); // early: the installer looks for it before it replaces our files
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRELDA_VERSION));
     // A Wayland desktop matches the window to its menu entry by this name.

@@ -167,7 +167,10 @@ QString unknownError() {
     return QCoreApplication::translate("Messages", "Unbekannter Fehler");
 }
 
-QString reasonText(SoundFault fault) {
+namespace {
+
+// What went wrong at a desktop's sound server, in its words.
+QString serverReason(SoundFault fault) {
     switch (fault) {
     case SoundFault::NoServer:
         return QCoreApplication::translate("Messages", "Kein Tonserver erreichbar.");
@@ -190,27 +193,75 @@ QString reasonText(SoundFault fault) {
                                            "Der Tonserver nimmt das Tonformat nicht an.");
     case SoundFault::NoLibrary:
         return QCoreApplication::translate(
-            "Messages", "Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar.");
+            "Messages", "Die Client-Bibliothek des Tonservers fehlt oder ist unbrauchbar.");
     case SoundFault::NoDevice:
-        return QCoreApplication::translate("Messages", "Es ist kein Audioausgabegerät vorhanden.");
     case SoundFault::DeviceLost:
-        return QCoreApplication::translate("Messages",
-                                           "Das Audioausgabegerät ist nicht mehr verfügbar.");
     case SoundFault::NoAudioService:
-        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst läuft nicht.");
     case SoundFault::BadTone:
-        return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
     case SoundFault::Other:
         break;
     }
     return QCoreApplication::translate("Messages", "Der Tonserver meldet einen Fehler.");
 }
 
-QString soundFailure(bool whilePlaying, SoundFault fault) {
+// The same on Windows, of the device and the audio service.
+QString deviceReason(SoundFault fault) {
+    switch (fault) {
+    case SoundFault::NoServer:
+    case SoundFault::NoAudioService:
+        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst läuft nicht.");
+    case SoundFault::Refused:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät verweigert den Zugriff.");
+    case SoundFault::NoAnswer:
+        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst antwortet nicht.");
+    case SoundFault::Stalled:
+        return QCoreApplication::translate(
+            "Messages", "Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.");
+    case SoundFault::ConnectionLost:
+    case SoundFault::DeviceLost:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät ist nicht mehr verfügbar.");
+    case SoundFault::Ended:
+        return QCoreApplication::translate("Messages",
+                                           "Der Windows-Audiodienst hat die Wiedergabe beendet.");
+    case SoundFault::NoOutput:
+    case SoundFault::NoDevice:
+        return QCoreApplication::translate("Messages", "Es ist kein Audioausgabegerät vorhanden.");
+    case SoundFault::FormatRefused:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät nimmt das Tonformat nicht an.");
+    case SoundFault::NoLibrary:
+        return QCoreApplication::translate(
+            "Messages", "Die Audiobibliothek von Windows fehlt oder ist unbrauchbar.");
+    case SoundFault::BadTone:
+    case SoundFault::Other:
+        break;
+    }
+    return QCoreApplication::translate("Messages", "Das Audioausgabegerät meldet einen Fehler.");
+}
+
+} // namespace
+
+QString reasonText(SoundFault fault, SoundWords words) {
+    switch (fault) {
+    case SoundFault::BadTone:
+        return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
+    // Only Windows has these: always in its words.
+    case SoundFault::NoDevice:
+    case SoundFault::DeviceLost:
+    case SoundFault::NoAudioService:
+        return deviceReason(fault);
+    default:
+        return words == SoundWords::Device ? deviceReason(fault) : serverReason(fault);
+    }
+}
+
+QString soundFailure(bool whilePlaying, SoundFault fault, SoundWords words) {
     return (whilePlaying
                 ? QCoreApplication::translate("Messages", "Die Tonausgabe ist abgebrochen: %1")
                 : QCoreApplication::translate("Messages", "Die Tonausgabe kann nicht starten: %1"))
-        .arg(reasonText(fault));
+        .arg(reasonText(fault, words));
 }
 
 } // namespace mirelda::signal

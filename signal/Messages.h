@@ -42,25 +42,33 @@ QString unknownError();
 
 // Why the sound output could not start or broke off.
 enum class SoundFault {
-    NoServer,       // nothing answers at the server's address
-    Refused,        // the server refuses us access
+    NoServer,       // nothing answers at the server's (or the audio service's) address
+    Refused,        // the server (or the device) refuses us access
     NoAnswer,       // it did not answer in time
     Stalled,        // it stopped taking the tone while it played
     ConnectionLost, // the connection broke off
     Ended,          // the server ended the playback
     NoOutput,       // the server has no output to play on
-    FormatRefused,  // the server does not take the tone's format
-    NoLibrary,      // the client library could not be loaded
+    FormatRefused,  // the server (or the device) does not take the tone's format
+    NoLibrary,      // the sound system's client library could not be loaded
     NoDevice,       // Windows: no audio output device
     DeviceLost,     // Windows: the device went away (unplugged, disabled, changed format)
     NoAudioService, // Windows: the audio service does not run
     BadTone,        // the tone handed to the player is not one this program makes
     Other,          // anything else; the library's own words for it go to the log
 };
-QString reasonText(SoundFault fault);
+// Whom a sound fault is told to: on a desktop the tone goes through its sound server; on
+// Windows it goes to a device through the audio service, and no server is to be spoken of.
+enum class SoundWords { Server, Device };
+#ifdef Q_OS_WIN
+inline constexpr SoundWords kSystemSoundWords = SoundWords::Device;
+#else
+inline constexpr SoundWords kSystemSoundWords = SoundWords::Server;
+#endif
+QString reasonText(SoundFault fault, SoundWords words = kSystemSoundWords);
 // "Die Tonausgabe kann nicht starten: <reason>" or, once it played,
 // "Die Tonausgabe ist abgebrochen: <reason>"
-QString soundFailure(bool whilePlaying, SoundFault fault);
+QString soundFailure(bool whilePlaying, SoundFault fault, SoundWords words = kSystemSoundWords);
 
 } // namespace mirelda::signal
 

@@ -206,10 +206,6 @@
         <translation>The sound server does not accept the tone&apos;s format.</translation>
     </message>
     <message>
-        <source>Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar.</source>
-        <translation>The audio library libpulse.so.0 is missing or unusable.</translation>
-    </message>
-    <message>
         <source>Die Tondaten sind unbrauchbar.</source>
         <translation>The tone data is unusable.</translation>
     </message>
@@ -260,6 +256,38 @@
     <message>
         <source>Fehler des Betriebssystems (Code %1)</source>
         <translation>Operating system error (code %1)</translation>
+    </message>
+    <message>
+        <source>Die Client-Bibliothek des Tonservers fehlt oder ist unbrauchbar.</source>
+        <translation>The sound server&apos;s client library is missing or unusable.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät verweigert den Zugriff.</source>
+        <translation>The audio output device refuses access.</translation>
+    </message>
+    <message>
+        <source>Der Windows-Audiodienst antwortet nicht.</source>
+        <translation>The Windows audio service does not answer.</translation>
+    </message>
+    <message>
+        <source>Der Windows-Audiodienst hat die Wiedergabe beendet.</source>
+        <translation>The Windows audio service ended the playback.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät nimmt das Tonformat nicht an.</source>
+        <translation>The audio output device does not accept the tone&apos;s format.</translation>
+    </message>
+    <message>
+        <source>Die Audiobibliothek von Windows fehlt oder ist unbrauchbar.</source>
+        <translation>The Windows audio library is missing or unusable.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät meldet einen Fehler.</source>
+        <translation>The audio output device reports an error.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.</source>
+        <translation>The audio output device has taken no sound for two seconds.</translation>
     </message>
 </context>
 <context>

@@ -15,25 +15,9 @@ if [ $# -ne 2 ]; then
 fi
 program=$1 driver=$2
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
-xvfb_pid="" app_pid=""
-
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-
-cleanup() {
-    [ -n "$app_pid" ] && stop "$app_pid"
-    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e_link_child: $*" >&2
-    for log in "$dir/xvfb.log" "$dir/app.log"; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
+e2e_begin e2e_link_child
 
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup installs it)"
 cp "$program" "$dir/mirelda" || fail "cannot copy $program"
@@ -45,11 +29,14 @@ chmod +x "$dir/browser"
 
 start_xvfb
 
-# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not.
+# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not. No
+# handler of the system's either (XDG_DATA_DIRS): xdg-open would take an installed browser's
+# desktop entry before $BROWSER.
 env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
     -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DEFAULT_BROWSER \
     LANG=de_DE.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb BROWSER="$dir/browser" \
-    XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
+    XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_DATA_DIRS="$dir/data" \
+    XDG_CACHE_HOME="$dir/cache" \
     ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
     MIRELDA_DRIVER=link MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &

@@ -791,7 +791,7 @@ void TestMainWindow::fonts() {
 void TestMainWindow::windowIsFixed() {
     MainWindowFixture f;
     QCOMPARE(f.form1->objectName(), u"Form1"_s);
-    QCOMPARE(f.form1->windowTitle(), u"Mirelda V1.3"_s);
+    QCOMPARE(f.form1->windowTitle(), QStringLiteral("Mirelda V" MIRELDA_VERSION));
     QCOMPARE(f.form1->size(), QSize(809, 490));
     QCOMPARE(f.form1->minimumSize(), QSize(809, 490));
     QCOMPARE(f.form1->maximumSize(), QSize(809, 490));

@@ -866,6 +866,7 @@ void TestOutput::refusedFrequencySwitchesOff() {
 
     for (const ModalWatcher::Seen& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, u"Mirelda"_s);
         QCOMPARE(box.text,
                  u"Sample rate of 11025 is too Low to play a tone of %1Hz"_s.arg(refused));
     }

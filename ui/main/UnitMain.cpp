@@ -209,6 +209,33 @@ void TForm1::FormCreate() {
     Wegstrecke = 0;
 }
 
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // On a screen of another scale the face and the pictures are drawn for it, not stretched.
+    // Qt 6.4 tells a move to another screen; later versions also a scale change in place.
+    if (event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        || event->type() == QEvent::DevicePixelRatioChange
+#endif
+    )
+        guarded(this, [this] { drawPicturesForScreen(); });
+    return handled;
+}
+
+void TForm1::drawPicturesForScreen() {
+    const qreal ratio = devicePixelRatioF();
+    if (!m_shown || ratio == m_pictureRatio)
+        return;
+    m_pictureRatio = ratio;
+    m_imageList = {};
+    if (m_shownPicture >= 0)
+        Image1->setPixmap(ImageList1(m_shownPicture));
+    const int speed = Image2->speed();
+    Tacho_Bild->setPicture(gaugeFace(ratio));
+    if (speed >= 0)
+        SET_NEEDLE(speed);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_shown)
@@ -223,7 +250,8 @@ void TForm1::FormShow() {
     ensureCacheDirectory();
     Wegstrecke = 123.9;
     SET_WEGSTRECKE(Wegstrecke);
-    Tacho_Bild->setPicture(gaugeFace(devicePixelRatioF()));
+    m_pictureRatio = devicePixelRatioF();
+    Tacho_Bild->setPicture(gaugeFace(m_pictureRatio));
     SET_NEEDLE(0);
     // Qt paints every widget through a back buffer already; the gauge panel needs nothing more.
     if (const QScreen* s = screen())
@@ -276,8 +304,10 @@ void TForm1::SET_CHANGE(int index) {
     const calc::ChangeResult out = calc::computeChange(in);
 
     Faktor = out.faktor;
-    if (index >= 0 && index < calc::kModelCount)
+    if (index >= 0 && index < calc::kModelCount) {
+        m_shownPicture = index;
         Image1->setPixmap(ImageList1(index));
+    }
     Edit1->setText(out.modelTyre);
     if (out.modelDiameter)
         Edit2->setText(*out.modelDiameter);
@@ -374,7 +404,7 @@ void TForm1::CheckBox1Click() {
 
 void TForm1::showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome) {
     if (outcome.status == signal::ToneOutcome::Status::TooHigh)
-        QMessageBox::warning(this, QString(), signal::tooHighMessage(frequency));
+        QMessageBox::warning(this, messageBoxTitle(), signal::tooHighMessage(frequency));
     else
         showErrorBox(this, toneFailure(outcome.where, outcome.status, outcome.error));
 }

@@ -93,6 +93,7 @@ public:
     double Wegstrecke = 0;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -111,6 +112,7 @@ private:
                          std::error_code error);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
+    void drawPicturesForScreen();
     TForm2& tripDialog();
     TForm3& instructions();
     void centreOnScreen(QWidget& dialog) const;
@@ -121,6 +123,8 @@ private:
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> m_imageList;
+    int m_shownPicture = -1;  // the row whose picture Image1 shows
+    qreal m_pictureRatio = 0; // the device pixel ratio the face and pictures are drawn for
     bool m_shown = false;
 };
 

@@ -286,7 +286,7 @@ private:
 
     void walkThrough() {
         m_step = u"start state"_s;
-        expectText("Form1", u"Mirelda V1.3"_s);
+        expectText("Form1", QStringLiteral("Mirelda V" MIRELDA_VERSION));
         expect(
             m_form1->size() == QSize(809, 490),
             u"Form1 is %1 x %2, expected 809 x 490"_s.arg(m_form1->width()).arg(m_form1->height()));

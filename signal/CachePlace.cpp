@@ -50,7 +50,7 @@ ToneDirectory* CachePlace::reopen() {
     return m_directory.get();
 }
 
-CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir) {
+CachePlace chooseCacheDir(const QString& programDir, const SystemPath& userCacheDir) {
     if (!programDir.isEmpty()) {
         const QString beside = cacheDirPath(programDir);
         CachePlace place(beside,
@@ -60,7 +60,7 @@ CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir
         qCInfo(lcCache).noquote() << "the tones go to the user's cache, not beside the program:"
                                   << place.fault() << ":" << reasonText(place.error());
     }
-    return {userCacheDir,
+    return {userCacheDir.text(),
             [userCacheDir] { return openPrivateDirectory(userCacheDir, kOwnLevelsUserCache); }};
 }
 

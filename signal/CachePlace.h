@@ -48,6 +48,6 @@ private:
 // user's alone. Otherwise `userCacheDir`, made with its missing parents for this user alone;
 // its last two levels ("mirelda/Sound") are the program's own and must be the user's. An empty
 // `programDir` goes straight to `userCacheDir`, as for a program installed for every account.
-CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir);
+CachePlace chooseCacheDir(const QString& programDir, const SystemPath& userCacheDir);
 
 } // namespace mirelda::signal

@@ -343,7 +343,8 @@ std::error_code checkOwnLevel(const QString& level) {
 
 } // namespace
 
-QString userCacheDirPath() {
+// Windows gives the environment as UTF-16, which a QString holds as it is.
+SystemPath userCacheDirPath() {
     QString base = qEnvironmentVariable("LOCALAPPDATA");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/AppData/Local");
@@ -353,8 +354,8 @@ QString userCacheDirPath() {
 // Windows gives a user's profile to that user alone by its access rules, and a folder the
 // user chose for a copied program (a USB stick) may have no owners at all: a level is refused
 // when it is a link or junction, not by its owner.
-OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(dir));
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int ownLevels) {
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(dir.text()));
     const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
     const qsizetype ownFrom = levels.size() - ownLevels;
     const auto refused = [](QString level, std::error_code error) {

@@ -153,6 +153,10 @@ void TForm1::releaseAudio() {
     JvWavePlayer1->release();
 }
 
+void TForm1::finishToneFiles() {
+    m_toneWriter->close();
+}
+
 // --- layout -----------------------------------------------------------------
 
 void TForm1::createControls() {

@@ -1,5 +1,6 @@
-// The three-digit size field under any keys, edits and texts set by the program: its text is
-// always three places, each a digit 0 to 9 or a blank, and every key released is reported once.
+// The three-digit size field under any keys and any text pasted or dropped in, and the texts the
+// program sets: its text is always three places, each a digit 0 to 9 or a blank, and every key
+// released is reported once.
 
 #include "platform/MaskEdit.h"
 #include "tests/fuzz/FuzzQt.h"
@@ -8,8 +9,18 @@
 
 namespace {
 
-enum Op : std::uint8_t { Type, Backspace, Delete, Left, Right, Home, End, SelectAll, Set, Insert };
-constexpr int kOps = Insert + 1;
+enum Op : std::uint8_t { Type, Backspace, Delete, Left, Right, Home, End, SelectAll, Set, Paste };
+constexpr int kOps = Paste + 1;
+
+// What the program itself sets: three places, each a digit or a blank.
+QString maskText(FuzzInput& in) {
+    QString text;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint8_t b = in.byte() % 11;
+        text += b == 10 ? QChar(u' ') : QChar(char16_t(u'0' + b));
+    }
+    return text;
+}
 
 } // namespace
 
@@ -59,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             edit.selectAll();
             break;
         case Set:
-            edit.setMaskText(in.text(4));
+            edit.setMaskText(maskText(in));
             break;
-        case Insert:
+        case Paste: // as a paste or a drop puts it in
             edit.insert(in.text(4));
-            break; // as a paste or a drop puts it in
+            break;
         }
         const QString text = edit.maskText();
         FUZZ_CHECK(text.size() == 3, "\"%s\" is not three places", qPrintable(text));

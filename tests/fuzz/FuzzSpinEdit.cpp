@@ -13,8 +13,8 @@
 
 namespace {
 
-enum Op : std::uint8_t { Type, Backspace, Delete, Home, End, SelectAll, Enter, Leave, Set };
-constexpr int kOps = Set + 1;
+enum Op : std::uint8_t { Type, Backspace, Delete, Home, End, SelectAll, Enter, Leave, Paste };
+constexpr int kOps = Paste + 1;
 
 // The number a text of an optional sign and digits stands for, clamped to [low, high]: as
 // the field must settle it, never through an int that could overflow. Nothing for any other
@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(field.readValue() == expected, "read as %d", field.readValue());
             break;
         }
-        case Set:
+        case Paste: // as a paste puts it in
             field.lineEdit()->insert(in.text(12));
-            break; // as a paste puts it in
+            break;
         }
     }
     return 0;

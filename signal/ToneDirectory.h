@@ -81,7 +81,7 @@ class SystemPath {
 public:
     SystemPath() = default;
     // A path given as text, as Qt gives file names.
-    SystemPath(const QString& path) // NOLINT: taken wherever a path as text is
+    SystemPath(const QString& path) // not explicit: taken wherever a path as text is
         : m_text(path)
 #ifndef Q_OS_WIN
         , m_bytes(QFile::encodeName(path))

@@ -382,7 +382,7 @@ QByteArray cleanPath(const QByteArray& path) {
 // HOME when it names a directory absolutely; else, as when it is unset, this account's home
 // from the password database, never the root directory in its place. Bytes as they are.
 QByteArray homeDirectory() {
-    const QByteArray home = qgetenv("HOME");
+    QByteArray home = qgetenv("HOME");
     if (home.startsWith('/'))
         return home;
     const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);

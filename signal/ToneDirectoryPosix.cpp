@@ -380,7 +380,7 @@ QByteArray cleanPath(const QByteArray& path) {
 }
 
 // HOME when it names a directory absolutely; else, as when it is unset, this account's home
-// from the password database, never the root directory in its place. Bytes as they are.
+// from the password database rather than the root directory. Bytes as they are.
 QByteArray homeDirectory() {
     QByteArray home = qgetenv("HOME");
     if (home.startsWith('/'))
@@ -396,7 +396,8 @@ QByteArray homeDirectory() {
         buffer.resize(buffer.size() * 2);
     if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
         return QByteArray(found->pw_dir);
-    // No home at all: the cache's place then cannot be made, and the message says where.
+    // An account without a home: the root, where the cache's place cannot be made, and the
+    // message says where.
     return QByteArrayLiteral("/");
 }
 

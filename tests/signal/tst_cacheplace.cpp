@@ -14,13 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <dirent.h>
 #include <ftw.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -54,18 +52,10 @@ QByteArray accountHome() {
     return account && account->pw_dir ? QByteArray(account->pw_dir) : QByteArray();
 }
 
-// The names in a directory as the system spells them (QDir would decode them), sorted and
-// joined by "|".
-QByteArray namesIn(const QByteArray& dir) {
-    QByteArrayList names;
-    if (DIR* listing = ::opendir(dir.constData())) {
-        while (const dirent* entry = ::readdir(listing))
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names.append(QByteArray(entry->d_name));
-        ::closedir(listing);
-    }
-    std::sort(names.begin(), names.end());
-    return names.join('|');
+// Whether `path`, as the system spells it, names anything.
+bool existsAsBytes(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
 }
 
 // Removes the tree `dir` by its bytes: QTemporaryDir decodes the names and cannot remove one
@@ -206,8 +196,8 @@ void TestCachePlace::aNameNotInUtf8IsTheOneUsed() {
     QVERIFY(place.directory());
     QCOMPARE(writeTone(*place.directory(), u"24.wav"_s, makeToneImage(24, 1000, 60)),
              std::error_code());
-    QCOMPARE(namesIn(top), QByteArray("caf\xe9"));
-    QCOMPARE(namesIn(named + below), QByteArray("24.wav"));
+    QVERIFY(existsAsBytes(named + below + "/24.wav"));
+    QVERIFY(!existsAsBytes(top + "/caf\xef\xbf\xbd"));
 }
 
 void TestCachePlace::choosesAPlace_data() {

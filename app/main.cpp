@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
     const QString programDir = QCoreApplication::applicationDirPath();
 #endif
     TForm1 Form1(programDir);
+    // Asked from outside to end (a logout, a closed terminal, Ctrl+C, a Windows session's end):
+    // the way the close button takes, with the tone file under way finished, the rest dropped,
+    // and exit code 0. Dialogs and message boxes open at the time are closed first.
+    endWhenAsked(&Form1, [&Form1] {
+        QApplication::closeAllWindows();
+        Form1.finishToneFiles();
+        QCoreApplication::exit(0);
+    });
     Form1.show();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "platform/WarningLog.h"
 
-#include "signal/CacheRules.h"
+#include "signal/ToneDirectory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,7 +59,7 @@ void keep(QtMsgType type, const QMessageLogContext& context, const QString& mess
 
 QString warningLogPath() {
     // The folder of the user's tone cache is the program's own: Sound's parent.
-    return QFileInfo(signal::userCacheDirPath()).dir().filePath(u"mirelda.log"_s);
+    return QFileInfo(signal::userCacheDirPath().text()).dir().filePath(u"mirelda.log"_s);
 }
 
 void appendWarningLine(const QString& file, const QString& line, qint64 limit) {

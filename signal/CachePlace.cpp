@@ -45,7 +45,7 @@ ToneDirectory* CachePlace::reopen() {
     return m_directory.get();
 }
 
-CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir) {
+CachePlace chooseCacheDir(const QString& programDir, const SystemPath& userCacheDir) {
     if (!programDir.isEmpty()) {
         const QString beside = cacheDirPath(programDir);
         CachePlace place(beside,
@@ -57,7 +57,7 @@ CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir
                                   << QString::fromStdString(place.error().message());
     }
     const auto ownLevels = int(userCacheLevels().size());
-    return {userCacheDir,
+    return {userCacheDir.text(),
             [userCacheDir, ownLevels] { return openPrivateDirectory(userCacheDir, ownLevels); }};
 }
 

@@ -47,6 +47,6 @@ private:
 // its last levels (userCacheLevels(), "mirelda/Sound") are the program's own and must be the
 // user's. An empty `programDir` goes straight to `userCacheDir`, as for a program installed for
 // every account.
-CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir);
+CachePlace chooseCacheDir(const QString& programDir, const SystemPath& userCacheDir);
 
 } // namespace mirelda::signal

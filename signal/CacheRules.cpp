@@ -34,15 +34,6 @@ QString userCacheDir(const QString& base, CacheSystem system) {
     return QDir::cleanPath(base + u'/' + userCacheLevels(system).join(u'/'));
 }
 
-QString userCacheDirPath() {
-    const bool windows = kThisSystem == CacheSystem::Windows;
-    QString base = qEnvironmentVariable(windows ? "LOCALAPPDATA" : "XDG_CACHE_HOME");
-    // A relative value is invalid, and ignored.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + (windows ? u"/AppData/Local"_s : u"/.cache"_s);
-    return userCacheDir(QDir::fromNativeSeparators(base));
-}
-
 QString temporaryName(const QString& name, std::int64_t pid, unsigned n) {
     return u'.' + name + u'.' + QString::number(pid) + u'-' + QString::number(n) + u".tmp"_s;
 }

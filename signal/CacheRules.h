@@ -33,9 +33,6 @@ inline constexpr CacheSystem kThisSystem = CacheSystem::Posix;
 QStringList userCacheLevels(CacheSystem system = kThisSystem);
 // The user's tone directory below `base`, the system's cache of the user's own.
 QString userCacheDir(const QString& base, CacheSystem system = kThisSystem);
-// The user's own tone directory on this system: below $XDG_CACHE_HOME (else ~/.cache), or on
-// Windows below %LOCALAPPDATA% (else ~/AppData/Local).
-QString userCacheDirPath();
 
 // How many fresh names one write tries before it gives up: another copy's file, or a
 // sweep's, may stand at a name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <chrono>
@@ -78,10 +79,52 @@ struct OpenedDirectory {
     }
 };
 
+// A path as the system takes it, and as it is shown. On POSIX a path is bytes in no set
+// encoding: one from the environment that is not UTF-8 (a home named in Latin-1 under a UTF-8
+// locale) decodes to U+FFFD and, encoded again, names another directory. So such a path is
+// kept as its bytes, opened through them, and its text is for showing only.
+class SystemPath {
+public:
+    SystemPath() = default;
+    // A path given as text, as Qt gives file names.
+    SystemPath(const QString& path) // not explicit: taken wherever a path as text is
+        : m_text(path)
+#ifndef Q_OS_WIN
+        , m_bytes(QFile::encodeName(path))
+#endif
+    {
+    }
+#ifndef Q_OS_WIN
+    static SystemPath fromBytes(const QByteArray& bytes) {
+        SystemPath path;
+        path.m_text = QFile::decodeName(bytes);
+        path.m_bytes = bytes;
+        return path;
+    }
+    const QByteArray& bytes() const {
+        return m_bytes;
+    }
+#endif
+    const QString& text() const {
+        return m_text;
+    }
+
+private:
+    QString m_text;
+#ifndef Q_OS_WIN
+    QByteArray m_bytes;
+#endif
+};
+
+// The user's own tone directory on this system: below $XDG_CACHE_HOME (else ~/.cache, the
+// home from the password database where HOME is no absolute path), or on Windows below
+// %LOCALAPPDATA% (else ~/AppData/Local); the levels below the base are userCacheLevels().
+SystemPath userCacheDirPath();
+
 // Opens `dir`, made with any missing level for this user alone. The levels made here and the
 // last `ownLevels` (the program's own, "mirelda/Sound" or "Sound") must be directories, not
 // links, of this user's that nobody else may write to, and this user may; the levels above
 // are the user's setting and taken as they are.
-OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels);
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int ownLevels);
 
 } // namespace mirelda::signal

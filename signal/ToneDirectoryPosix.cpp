@@ -4,12 +4,13 @@
 #include "signal/Logging.h"
 #include "signal/Messages.h"
 
-#include <QDir>
+#include <QByteArrayList>
 #include <QFile>
 #include <QStringList>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 namespace mirelda::signal {
 
@@ -30,6 +32,7 @@ constexpr int kSearchOnly = O_PATH;
 constexpr int kSearchOnly = O_RDONLY;
 #endif
 constexpr mode_t kOthersMayWrite = S_IWGRP | S_IWOTH;
+constexpr std::size_t kMostPasswdBytes = 1 << 20;
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -346,22 +349,78 @@ std::error_code checkOwnLevel(int fd) {
     return {};
 }
 
+// The levels of `path`, "." and empty ones left out and ".." taken back, as QDir::cleanPath
+// does, on the bytes themselves.
+QByteArrayList levelsOf(const QByteArray& path) {
+    const bool absolute = path.startsWith('/');
+    QByteArrayList levels;
+    for (const QByteArray& level : path.split('/')) {
+        if (level.isEmpty() || level == ".")
+            continue;
+        if (level == ".." && !levels.isEmpty() && levels.last() != "..")
+            levels.removeLast();
+        else if (level != ".." || !absolute)
+            levels.append(level);
+    }
+    return levels;
+}
+
+QByteArray cleanPath(const QByteArray& path) {
+    const QByteArray joined = levelsOf(path).join('/');
+    if (path.startsWith('/'))
+        return '/' + joined;
+    return joined.isEmpty() ? QByteArrayLiteral(".") : joined;
+}
+
+// HOME when it names a directory absolutely; else, as when it is unset, this account's home
+// from the password database rather than the root directory. Bytes as they are.
+QByteArray homeDirectory() {
+    QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/'))
+        return home;
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int error = 0;
+    while ((error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+               ERANGE &&
+           buffer.size() < kMostPasswdBytes)
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
+        return QByteArray(found->pw_dir);
+    // An account without a home: the root, where the cache's place cannot be made, and the
+    // message says where.
+    return QByteArrayLiteral("/");
+}
+
 } // namespace
 
-OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
-    const QString clean = QDir::cleanPath(dir);
-    const bool absolute = clean.startsWith(u'/');
-    const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
+SystemPath userCacheDirPath() {
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+    // Relative values are invalid and must be ignored.
+    if (!base.startsWith('/'))
+        base = homeDirectory() + "/.cache";
+    return SystemPath::fromBytes(
+        cleanPath(base + '/' + QFile::encodeName(userCacheLevels().join(u'/'))));
+}
+
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int ownLevels) {
+    const QByteArray clean = cleanPath(dir.bytes());
+    const bool absolute = clean.startsWith('/');
+    const QByteArrayList levels = levelsOf(clean);
     const qsizetype ownFrom = levels.size() - ownLevels;
-    const auto refused = &OpenedDirectory::refused;
+    const auto refused = [](const QByteArray& level, std::error_code error) {
+        return OpenedDirectory{nullptr, QFile::decodeName(level), error};
+    };
 
     Descriptor at(::open(absolute ? "/" : ".", kSearchOnly | O_DIRECTORY | O_CLOEXEC));
     if (!at.isOpen())
         return refused(clean, lastError());
-    QString walked = absolute ? QString() : QStringLiteral(".");
+    QByteArray walked = absolute ? QByteArray() : QByteArrayLiteral(".");
     for (qsizetype i = 0; i < levels.size(); ++i) {
-        walked += u'/' + levels[i];
-        const QByteArray name = encoded(levels[i]);
+        const QByteArray& name = levels[i];
+        walked += '/' + name;
         bool own = i >= ownFrom;
         Descriptor next(::openat(at.get(), name.constData(),
                                  kSearchOnly | O_DIRECTORY | O_CLOEXEC | (own ? O_NOFOLLOW : 0)));
@@ -389,7 +448,7 @@ OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
     }
     if (::faccessat(at.get(), ".", W_OK | X_OK, 0) != 0)
         return refused(clean, lastError());
-    return {std::make_unique<PosixToneDirectory>(std::move(at), clean), {}, {}};
+    return {std::make_unique<PosixToneDirectory>(std::move(at), QFile::decodeName(clean)), {}, {}};
 }
 
 } // namespace mirelda::signal

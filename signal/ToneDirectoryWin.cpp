@@ -517,11 +517,19 @@ std::error_code checkOwnLevel(const QString& level) {
 
 } // namespace
 
+// Windows gives the environment as UTF-16, which a QString holds as it is.
+SystemPath userCacheDirPath() {
+    QString base = qEnvironmentVariable("LOCALAPPDATA");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/AppData/Local");
+    return userCacheDir(QDir::fromNativeSeparators(base));
+}
+
 // Windows gives a user's profile to that user alone by its access rules; the levels of ours
 // must besides be no link or junction, and this user's where the volume records an owner. A
 // folder the user chose for a copied program (a USB stick) may record none.
-OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(dir));
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int ownLevels) {
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(dir.text()));
     const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
     const qsizetype ownFrom = levels.size() - ownLevels;
     const auto refused = &OpenedDirectory::refused;

@@ -3,7 +3,7 @@
 // always kept; from any thread; and still handed on to the handler there was before.
 
 #include "platform/WarningLog.h"
-#include "signal/CacheRules.h"
+#include "signal/ToneDirectory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,7 +62,7 @@ private Q_SLOTS:
 
 void TestWarningLog::besideTheUsersToneCache() {
     QCOMPARE(QFileInfo(warningLogPath()).dir(),
-             QFileInfo(mirelda::signal::userCacheDirPath()).dir());
+             QFileInfo(mirelda::signal::userCacheDirPath().text()).dir());
     QCOMPARE(QFileInfo(warningLogPath()).fileName(), u"mirelda.log"_s);
 #ifdef Q_OS_WIN
     QVERIFY(QDir::fromNativeSeparators(warningLogPath())

@@ -3,6 +3,7 @@
 // recognises (and nothing else).
 
 #include "signal/CacheRules.h"
+#include "signal/ToneDirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +92,7 @@ void TestCacheRules::userCacheDirOfThisSystem() {
         qunsetenv(variable);
     else
         qputenv(variable, base);
-    QCOMPARE(userCacheDirPath(), QString(expected).replace(u"~"_s, QDir::homePath()));
+    QCOMPARE(userCacheDirPath().text(), QString(expected).replace(u"~"_s, QDir::homePath()));
 }
 
 void TestCacheRules::temporaryNameFormat_data() {

@@ -244,7 +244,9 @@ void TstWineInstall::installsPlaysAndUninstalls() {
     const QString id = window.section(u' ', 0, 0);
     QCOMPARE(window.section(u' ', 1, 1), u"809x490"_s);
 
-    // Preset 50 km/h, then "Ausgabe aktiv": 0.8 Hz per km/h on the original tyres.
+    // Preset 50 km/h: the output switches itself on, 0.8 Hz per km/h on the original tyres.
+    // (A click on "Ausgabe aktiv" after it would race the slider's restart half a second
+    // later, which switches the output on again.)
     const auto click = [&](int x, int y) {
         return !run(u"xdotool"_s,
                     {u"mousemove"_s, u"--window"_s, id, QString::number(x), QString::number(y),
@@ -252,10 +254,8 @@ void TstWineInstall::installsPlaysAndUninstalls() {
                     m_xenv, 10000)
                     .isNull();
     };
-    QVERIFY(click(464 + 272 + 25, 40 + 96 + 12));
-    QTest::qWait(300);
     const qsizetype from = rec.size();
-    QVERIFY(click(464 + 30 + 8, 40 + 14 + 8));
+    QVERIFY(click(464 + 272 + 25, 40 + 96 + 12));
     const qsizetype onset = rec.waitForSound(from, 500, 15000);
     QVERIFY2(onset >= 0, "no tone arrived at the sink monitor");
     // Judged as the speedometer needs it: the frequency, no dropout. A loaded machine's own

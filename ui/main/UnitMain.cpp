@@ -119,6 +119,10 @@ void TForm1::releaseAudio() {
     JvWavePlayer1->release();
 }
 
+void TForm1::finishToneFiles() {
+    m_toneWriter->close();
+}
+
 // --- layout -----------------------------------------------------------------
 
 // What the layout file cannot hold: the sizes that follow the texts, and the marks of the check

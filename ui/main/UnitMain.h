@@ -42,6 +42,10 @@ public:
     void setDialogs(TForm2* form2, TForm3* form3);
     // Stops the sound and frees the audio device; the program calls it before it leaves.
     void releaseAudio();
+    // Finishes the tone file being written and drops the rest, as the window's end does;
+    // for an end that cannot wait for that (a Windows session's). Tones asked for later are
+    // not written.
+    void finishToneFiles();
 
     // Operations, in the order of the original unit.
     void FormShow();

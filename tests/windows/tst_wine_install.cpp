@@ -254,6 +254,9 @@ void TstWineInstall::installsPlaysAndUninstalls() {
                     m_xenv, 10000)
                     .isNull();
     };
+    // Wine may take the first click on a window that has not had the focus for its focus
+    // alone: the window gets it first.
+    QVERIFY(!run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, id}, m_xenv, 10000).isNull());
     const qsizetype from = rec.size();
     QVERIFY(click(464 + 272 + 25, 40 + 96 + 12));
     const qsizetype onset = rec.waitForSound(from, 500, 15000);

@@ -57,11 +57,14 @@ public:
     FakeAudio(const FakeAudio&) = delete;
     FakeAudio& operator=(const FakeAudio&) = delete;
 
-    // The current stream's device goes: every call on it fails, no event comes.
+    // The current stream's device goes: every call on it fails, and its event, even one
+    // that was due, never comes.
     void loseStream() {
         const std::lock_guard lock(m_mutex);
         if (!m_streams.empty())
             m_streams.back().lost = true;
+        if (m_event)
+            ResetEvent(m_event);
         m_faultAtMs = m_clock.elapsed();
     }
     // The current stream stops taking the tone, all calls answering as before.

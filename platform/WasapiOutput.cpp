@@ -41,6 +41,9 @@ signal::SoundFault faultOf(HRESULT hr) {
     case HRESULT_FROM_WIN32(ERROR_NOT_FOUND):
         return signal::SoundFault::NoDevice;
     case AUDCLNT_E_DEVICE_INVALIDATED:
+    case AUDCLNT_E_RESOURCES_INVALIDATED:
+    // The device went while a stream on it was being made (Wine's driver, its sink gone).
+    case AUDCLNT_E_ENDPOINT_CREATE_FAILED:
         return signal::SoundFault::DeviceLost;
     case AUDCLNT_E_SERVICE_NOT_RUNNING:
         return signal::SoundFault::NoAudioService;

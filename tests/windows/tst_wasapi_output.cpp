@@ -365,6 +365,9 @@ void TstWasapiOutput::stopsAndSaysWhy_data() {
     QTest::newRow("device removed, no other")
         << QString("lost") << qint32(HRESULT_FROM_WIN32(ERROR_NOT_FOUND))
         << int(signal::SoundFault::NoDevice);
+    QTest::newRow("device gone while opened anew")
+        << QString("lost") << qint32(AUDCLNT_E_ENDPOINT_CREATE_FAILED)
+        << int(signal::SoundFault::DeviceLost);
     QTest::newRow("taken exclusively")
         << QString("lost") << qint32(AUDCLNT_E_DEVICE_IN_USE) << int(signal::SoundFault::Refused);
     QTest::newRow("audio service gone")

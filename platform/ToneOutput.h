@@ -23,6 +23,10 @@ using OutputTone = signal::LoopTone;
 // - setVolume() is heard at once. stop() silences at once.
 // - A stream that stops taking the tone for signal::StreamWatch::kStallLimit (a frozen
 //   server, a device gone without a word) fails.
+// - Where the system names a default device and the stream does not follow it by itself
+//   (Windows), the output does: another default, or a stream lost or taking nothing for
+//   half a second, is opened anew on the default, the tone going on in its phase; where that
+//   cannot be done within half a second, it fails.
 // - A failure closes the output and is reported once, from the event loop, through failed();
 //   a stop makes whatever the old stream still had to report stale.
 // The join arithmetic, the looped copy, the sessions and the watch are the same code for

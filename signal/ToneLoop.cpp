@@ -54,6 +54,12 @@ std::int64_t ToneLoop::handOver(std::shared_ptr<const LoopTone> tone, std::int64
     return replaced;
 }
 
+std::int64_t ToneLoop::rewind(std::int64_t frame) {
+    if (m_tone)
+        m_written = std::clamp(frame, m_toneStart, m_written);
+    return m_written;
+}
+
 std::span<const std::uint8_t> ToneLoop::next(std::int64_t frames) {
     if (m_next && m_written == m_joinAt) {
         m_tone = std::move(m_next);

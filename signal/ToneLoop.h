@@ -44,6 +44,12 @@ public:
     // point only replaces what follows.
     std::int64_t handOver(std::shared_ptr<const LoopTone> tone, std::int64_t earliest);
 
+    // Moves the write position back to `frame`, so that what a device lost is written anew
+    // from there (a stream reopened on another device goes on where the old one fell
+    // silent): no further back than the start of the tone written last, no further on than
+    // what is written. A pending join stands. Returns the write position.
+    std::int64_t rewind(std::int64_t frame);
+
     // The next piece of the loop, at most `frames` long, ending at the tone's end or at a
     // join; the write position moves past it. Empty when not active or `frames` <= 0.
     std::span<const std::uint8_t> next(std::int64_t frames);

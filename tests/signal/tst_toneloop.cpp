@@ -56,6 +56,9 @@ private Q_SLOTS:
     void aLaterHandOverKeepsThePendingJoin();
     void handOverBeforeAnythingIsWrittenStartsTheNewTone();
     void writeStopsAtARefusal();
+    void rewindWritesAgainFromWhatSounded_data();
+    void rewindWritesAgainFromWhatSounded();
+    void rewindKeepsAPendingJoin();
     void sessionsDropStaleReports();
     void watchGivesUpOnAStreamThatNeverComesUp();
     void watchNoticesAStreamThatStopsTakingTheTone();
@@ -171,6 +174,61 @@ void TestToneLoop::writeStopsAtARefusal() {
     QVERIFY(!loop.write(500, [&](std::span<const std::uint8_t>) { return ++pieces < 1; }));
     QCOMPARE(pieces, 1);
     QCOMPARE(loop.written(), qint64(11025)); // the refused piece ran to the tone's end
+}
+
+void TestToneLoop::rewindWritesAgainFromWhatSounded_data() {
+    QTest::addColumn<qint64>("switchAt"); // where 80 Hz replaced 24 Hz; -1: never
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<qint64>("frame");
+    QTest::addColumn<qint64>("position");
+    QTest::newRow("within the tone") << qint64(-1) << qint64(4000) << qint64(2500) << qint64(2500);
+    QTest::newRow("in a later loop")
+        << qint64(-1) << qint64(30000) << qint64(25000) << qint64(25000);
+    QTest::newRow("nothing to take back")
+        << qint64(-1) << qint64(4000) << qint64(4000) << qint64(4000);
+    QTest::newRow("not beyond what is written")
+        << qint64(-1) << qint64(4000) << qint64(9000) << qint64(4000);
+    QTest::newRow("not before the tone written last")
+        << qint64(1379) << qint64(6000) << qint64(1000) << qint64(1379);
+    QTest::newRow("within the tone written last")
+        << qint64(1379) << qint64(6000) << qint64(3000) << qint64(3000);
+}
+
+// A stream reopened on another device goes on from what had sounded on the old one: the
+// frames from there on are the same as if nothing had happened, so the phase is kept.
+void TestToneLoop::rewindWritesAgainFromWhatSounded() {
+    QFETCH(qint64, switchAt);
+    QFETCH(qint64, written);
+    QFETCH(qint64, frame);
+    QFETCH(qint64, position);
+    const auto a = tone(24);
+    const auto b = tone(80);
+    signal::ToneLoop loop;
+    loop.start(a);
+    QByteArray expected;
+    if (switchAt >= 0) {
+        take(loop, 1000);
+        loop.handOver(b, loop.written());
+        expected = looped(a->samples, switchAt) + looped(b->samples, 40000 - switchAt);
+    } else {
+        expected = looped(a->samples, 40000);
+    }
+    take(loop, written - loop.written());
+    QCOMPARE(loop.rewind(frame), position);
+    QCOMPARE(loop.written(), position);
+    QCOMPARE(take(loop, 40000 - position), expected.mid(position));
+}
+
+void TestToneLoop::rewindKeepsAPendingJoin() {
+    const auto a = tone(24);
+    const auto b = tone(80);
+    signal::ToneLoop loop;
+    loop.start(a);
+    take(loop, 1000);
+    loop.handOver(b, loop.written()); // joins at 1379, beyond what is written
+    QCOMPARE(loop.rewind(600), qint64(600));
+    QCOMPARE(take(loop, 3000), looped(a->samples, 1379).mid(600) + looped(b->samples, 2221));
+    QCOMPARE(signal::ToneLoop().rewind(10), qint64(0)); // not active: nothing moves
 }
 
 void TestToneLoop::sessionsDropStaleReports() {

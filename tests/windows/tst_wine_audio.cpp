@@ -7,6 +7,7 @@
 #include "tests/audio/SinkRecorder.h"
 #include "tests/audio/ToneAnalysis.h"
 #include "tests/audio/ToneCheck.h"
+#include "tests/audio/ToneDriver.h"
 #include "tests/support/SoundServer.h"
 #include "tests/windows/AwakeSink.h"
 
@@ -26,56 +27,6 @@ constexpr int Rate = SinkRecorder::kRate;
 constexpr double FullAmplitude = 60.0 * 256.0;
 
 using analysis::slice;
-
-// The tone player under Wine; each "at <command>" line it prints is stamped with the
-// recorder's clock as it arrives.
-class WinePlayer {
-public:
-    explicit WinePlayer(SinkRecorder& rec)
-        : m_rec(rec) {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setProcessEnvironment(wineAudioEnvironment());
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
-            while (m_process.canReadLine()) {
-                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-                m_lines.append(line);
-                m_times.append(m_rec.now());
-            }
-        });
-    }
-
-    void run(const QStringList& commands) {
-        m_process.start(u"wine"_s,
-                        QStringList{qEnvironmentVariable("MIRELDA_WINE_TONE_PLAYER")} + commands);
-    }
-    bool finish(int timeoutMs) {
-        if (!m_process.waitForFinished(timeoutMs)) {
-            m_process.kill();
-            m_process.waitForFinished();
-            return false;
-        }
-        return true;
-    }
-    int exitCode() const { return m_process.exitCode(); }
-    QStringList lines() const { return m_lines; }
-    // Waits until the player reports `line`; its moment on the recorder's clock, or -1.
-    qint64 waitFor(const QString& line, int timeoutMs = 20000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            if (const qsizetype i = m_lines.indexOf(line); i >= 0)
-                return m_times[i];
-            QTest::qWait(5);
-        }
-        return -1;
-    }
-
-private:
-    SinkRecorder& m_rec;
-    QProcess m_process;
-    QStringList m_lines;
-    QList<qint64> m_times;
-};
 
 } // namespace
 
@@ -105,7 +56,7 @@ void TstWineAudio::initTestCase() {
 void TstWineAudio::loopsSwitchesAndStops() {
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));
-    WinePlayer player(rec);
+    WineDriver player(rec);
     player.run({u"tone"_s, u"24"_s, u"wait"_s, u"3500"_s, u"tone"_s, u"80"_s, u"wait"_s, u"3000"_s,
                 u"volume"_s, u"50"_s, u"wait"_s, u"2500"_s, u"stop"_s, u"wait"_s, u"1500"_s});
 
@@ -143,7 +94,7 @@ void TstWineAudio::loopsSwitchesAndStops() {
         tonecheck::fallsSilent(rec, rec.indexAt(stopped), FullAmplitude * 0.005);
     QVERIFY2(silent.clean, qPrintable(silent.detail));
     QVERIFY(player.finish(20000));
-    QCOMPARE(player.exitCode(), 0);
+    QCOMPARE(player.status(), 0);
 }
 
 void TstWineAudio::switchJoinsWithoutGapOrStep_data() {
@@ -168,7 +119,7 @@ void TstWineAudio::switchJoinsWithoutGapOrStep() {
             qWarning().noquote() << "switch not clean, trying again:" << detail;
         SinkRecorder rec;
         QVERIFY2(rec.start(), qPrintable(rec.error()));
-        WinePlayer player(rec);
+        WineDriver player(rec);
         player.run({u"tone"_s, QString::number(from), u"wait"_s, u"2500"_s, u"tone"_s,
                     QString::number(to), u"wait"_s, u"1500"_s, u"stop"_s});
         const qint64 switched = player.waitFor(u"at tone "_s + QString::number(to));
@@ -190,12 +141,12 @@ void TstWineAudio::withoutSoundServer() {
     const QByteArray server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/native");
     SinkRecorder rec; // unused: the player needs the recorder's clock only
-    WinePlayer player(rec);
+    WineDriver player(rec);
     player.run({u"tone"_s, u"40"_s, u"wait"_s, u"3000"_s});
     const bool finished = player.finish(30000);
     qputenv("PULSE_SERVER", server);
     QVERIFY(finished);
-    QCOMPARE(player.exitCode(), 1);
+    QCOMPARE(player.status(), 1);
     const QString last = player.lines().value(player.lines().size() - 1);
     QVERIFY2(last.startsWith(u"failed Die Tonausgabe kann nicht starten: "_s), qPrintable(last));
 }

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     const Translations translations(programLanguage());
     QApplication::setWindowIcon(programIcon());
 
-#ifdef MIRELDA_SYSTEM_INSTALL
-    // The program directory is the system's: each user's tones go to their own cache.
+#if defined(MIRELDA_SYSTEM_INSTALL) || defined(Q_OS_WASM)
+    // The program directory is the system's (in the browser, the page's, which nothing may
+    // write): each user's tones go to their own cache.
     const QString programDir;
 #else
     const QString programDir = QCoreApplication::applicationDirPath();

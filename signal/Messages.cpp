@@ -186,6 +186,14 @@ QString reasonText(SoundFault fault) {
         return QCoreApplication::translate("Messages", "Der Windows-Audiodienst läuft nicht.");
     case SoundFault::BadTone:
         return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
+    case SoundFault::NoWebAudio:
+        return QCoreApplication::translate("Messages", "Der Browser kann keinen Ton ausgeben.");
+    case SoundFault::NotAllowed:
+        return QCoreApplication::translate("Messages",
+                                           "Der Browser hat die Tonausgabe nicht freigegeben.");
+    case SoundFault::Suspended:
+        return QCoreApplication::translate("Messages",
+                                           "Der Browser hat die Tonausgabe angehalten.");
     case SoundFault::Other:
         break;
     }

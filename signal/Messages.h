@@ -51,6 +51,9 @@ enum class SoundFault {
     DeviceLost,     // Windows: the device went away (unplugged, disabled, changed format)
     NoAudioService, // Windows: the audio service does not run
     BadTone,        // the tone handed to the player is not one this program makes
+    NoWebAudio,     // browser: it has no Web Audio, or refuses to make an audio context
+    NotAllowed,     // browser: it did not let the sound start (no tap or click before it)
+    Suspended,      // browser: it stopped the sound (another app, a call, the page hidden)
     Other,          // anything else; the library's own words for it go to the log
 };
 QString reasonText(SoundFault fault);

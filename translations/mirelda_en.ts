@@ -249,6 +249,18 @@
         <source>Der Windows-Audiodienst läuft nicht.</source>
         <translation>The Windows audio service is not running.</translation>
     </message>
+    <message>
+        <source>Der Browser kann keinen Ton ausgeben.</source>
+        <translation>The browser cannot play sound.</translation>
+    </message>
+    <message>
+        <source>Der Browser hat die Tonausgabe nicht freigegeben.</source>
+        <translation>The browser did not allow the sound output.</translation>
+    </message>
+    <message>
+        <source>Der Browser hat die Tonausgabe angehalten.</source>
+        <translation>The browser stopped the sound output.</translation>
+    </message>
 </context>
 <context>
     <name>mirelda::platform::Led</name>

@@ -140,3 +140,16 @@ def sounding_from(s, level=2000):
         if abs(v) > level:
             return i
     return None
+
+
+def longest_silence(s, rate=RATE, level=32):
+    """Seconds of the longest run of samples no louder than `level`: what a switch leaves
+    silent, judged as the native and Windows benches judge it."""
+    longest = run = 0
+    for v in s:
+        if -level <= v <= level:
+            run += 1
+            longest = max(longest, run)
+        else:
+            run = 0
+    return longest / rate

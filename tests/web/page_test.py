@@ -128,18 +128,23 @@ def first_visit(browser, window, recorder, site):
     half = listen(recorder, 1.0)
     check_tone("a preset click is heard at its frequency", half, 50)
 
-    # A switch: 50 -> 100 km/h, the recording spanning it.
+    # A switch: 50 -> 100 km/h, the recording spanning it; the new tone alone after that.
     before = recorder.frames()
     window.click(web.preset_center(100))
     after = listen(recorder, 1.0)
+    steady = listen(recorder, 0.5)
     span = recorder.samples(before - sink.RATE // 5, sink.RATE // 5 + len(after))
     gap = sink.longest_quiet_run(span)
     check("a switch between presets leaves no gap", gap <= GAP_BUDGET_S,
           f"longest quiet run {gap * 1000:.2f} ms")
-    check_tone("the new preset's frequency", after[len(after) // 2:], 100)
+    check_tone("the new preset's frequency", steady, 100)
+    # The new tone is the steeper one: no step at the join beyond its own slope.
+    slope, step = sink.largest_step(steady), sink.largest_step(span)
+    check("a switch between presets leaves no step", step <= 1.2 * slope,
+          f"largest step {step} at the switch, {slope} in the new tone")
 
     # The volume: the slider starts at half (128 of 255); at its right end the amplitude doubles.
-    a_half = sink.amplitude(after[len(after) // 2:])
+    a_half = sink.amplitude(steady)
     window.click(web.volume_point(1.0))
     listen(recorder, 0.2)
     a_full = sink.amplitude(listen(recorder, 0.5))

@@ -153,3 +153,8 @@ def longest_silence(s, rate=RATE, level=32):
         else:
             run = 0
     return longest / rate
+
+
+def largest_step(s):
+    """The largest difference between neighbouring samples: a step in the waveform shows here."""
+    return max((abs(s[i] - s[i - 1]) for i in range(1, len(s))), default=0)

@@ -2,8 +2,9 @@
 // looping buffer source per tone. Every time here is the audio clock's (seconds of the
 // context's currentTime), every decision about when a tone joins is the C++ side's: this only
 // does what it is told, at the time it is told. Linked in front of the program (--pre-js) and
-// loaded as it is by the scheduling test page (tests/web/scheduling.html).
-var MireldaAudio = (() => {
+// loaded as it is by the scheduling test page (tests/web/scheduling.html). Global, so that a
+// test can reach the contexts.
+var MireldaAudio = globalThis.MireldaAudio = (() => {
   "use strict";
 
   // Why a context could not be had, as WebAudioOutput tells the user.
@@ -152,6 +153,11 @@ var MireldaAudio = (() => {
       out.context.close().catch(() => {});
   }
 
+  // Every context in use: what the browser would suspend (the tests do it in its place).
+  function contexts() {
+    return Array.from(outputs.values(), (out) => out.context);
+  }
+
   return { OPEN_OK, OPEN_NO_WEB_AUDIO, OPEN_REFUSED, STATES, open, time, state, latency, rate,
-           play, volume, stop, close };
+           play, volume, stop, close, contexts };
 })();

@@ -56,6 +56,22 @@ class Window:
         self.page.click(*web.to_page(self.rect, point))
 
 
+def windows_shown(page):
+    """How many of the program's windows stand in the page (the main window, message boxes)."""
+    return page.evaluate(
+        "(() => { const c = document.querySelector('#qt-shadow-container');"
+        " const root = c && c.shadowRoot; if (!root) return 0;"
+        " return Array.from(root.querySelectorAll('.qt-window'))"
+        "   .filter((w) => w.getBoundingClientRect().width > 0).length; })()")
+
+
+def close_message(page, window):
+    """Closes the message box in front with the keyboard, as a user may."""
+    for kind in ("keyDown", "keyUp"):
+        page.call("Input.dispatchKeyEvent", type=kind, key="Enter", code="Enter",
+                  windowsVirtualKeyCode=13, text="\r" if kind == "keyDown" else "")
+
+
 def open_page(browser, url):
     page = browser.page()
     page.call("Page.enable")
@@ -157,6 +173,24 @@ def first_visit(browser, window, recorder, site):
 
     window.click(web.checkbox_point())
     check("'Ausgabe aktiv' off silences it", wait_for_silence(recorder, "silence after the switch-off"))
+
+    # The browser suspends the audio context (as for a call, or the ringer switch), then ends
+    # it: the output goes off, with one message.
+    start = recorder.frames()
+    window.click(web.preset_center(50))
+    wait_for_sound(recorder, start, "the tone before the suspension")
+    shown = windows_shown(page)
+    page.evaluate("MireldaAudio.contexts().forEach((c) => c.suspend())")
+    check("a context the browser suspends silences the output",
+          wait_for_silence(recorder, "silence after the suspension"))
+    cdp.wait_until(lambda: windows_shown(page) > shown, 10, 0.05, "the message")
+    page.evaluate("MireldaAudio.contexts().forEach((c) => c.close())")
+    time.sleep(0.5)  # a second message would come from the next turns of the event loop
+    check("... and says so once", windows_shown(page) == shown + 1,
+          f"{windows_shown(page) - shown} messages")
+    led = web.pixel(web.screenshot(page), *web.to_page(window.rect, web.LED_CENTRE))
+    check("... and the output is shown off", led[0] > 150 and led[1] < 100, f"LED {led}")
+    close_message(page, window)
 
     stored = page.evaluate(
         "new Promise((done) => { const r = indexedDB.open('mirelda');"

@@ -22,6 +22,7 @@ PRESETS = {  # speed: the preset button's rectangle in the panel
 PRESET_SIZE = (50, 25)
 OUTPUT_CHECKBOX = (30, 14, 97, 17)  # CheckBox1, "Ausgabe aktiv"
 VOLUME_SLIDER = (13, 356, 121, 25)  # JvTrackBar1, 0..255
+LED_CENTRE = (464 + 6 + 8, 40 + 14 + 8)  # JvLED1: lime while the output runs, red when off
 
 
 def preset_center(speed):

@@ -26,12 +26,10 @@ QString waylandSocket; // read first: the client library takes it out of the env
 // Said before the application and its translators exist: put into the user's language here,
 // from the same compiled-in translation the windows use.
 QString translated(const char* german) {
-    if (mirelda::platform::programLanguage() == mirelda::platform::Language::English) {
-        QTranslator english;
-        if (english.load(u":/i18n/mirelda_en.qm"_s))
-            if (QString text = english.translate("DisplayFailure", german); !text.isEmpty())
-                return text;
-    }
+    QTranslator translator;
+    if (mirelda::platform::loadProgramTexts(translator, mirelda::platform::programLanguage()))
+        if (QString text = translator.translate("DisplayFailure", german); !text.isEmpty())
+            return text;
     return QString::fromUtf8(german);
 }
 

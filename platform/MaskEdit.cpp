@@ -2,7 +2,9 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <QValidator>
 
 namespace mirelda::platform {
 
@@ -13,12 +15,33 @@ constexpr QChar kBlankShown = u'_';
 bool isReactivation(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
+
+// The mask's digit places take whatever Unicode calls a number ("²", "١", "７"); a size is
+// written in the digits 0 to 9. A change that brings in anything else is undone, however it
+// came: typed, pasted, dropped or from an input method.
+class AsciiDigits : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*pos*/) const override {
+        for (const QChar c : input) {
+            if ((c < u'0' || c > u'9') && c != kBlankShown && c != u' ')
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
 } // namespace
 
 MaskEdit::MaskEdit(QWidget* parent)
     : QLineEdit(parent) {
     // Three optional digits, blank shown as '_'.
     setInputMask(QStringLiteral("000;_"));
+    setValidator(new AsciiDigits(this));
+    // A typed key is reported by its release; what comes without one is reported here.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_inKeyPress)
+            Q_EMIT editedWithoutKey();
+    });
 }
 
 QString MaskEdit::maskText() const {
@@ -53,6 +76,11 @@ void MaskEdit::focusInEvent(QFocusEvent* event) {
 void MaskEdit::focusOutEvent(QFocusEvent* event) {
     m_windowInactive = isReactivation(event->reason());
     QLineEdit::focusOutEvent(event);
+}
+
+void MaskEdit::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback pressing(m_inKeyPress, true);
+    QLineEdit::keyPressEvent(event);
 }
 
 void MaskEdit::keyReleaseEvent(QKeyEvent* event) {

@@ -22,6 +22,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+    // The user changed the text without a key of this field (the context menu, a middle
+    // click, a drop): no key release follows to report it.
+    void editedWithoutKey();
     // The field became the focus of its window (keyboard, mouse or program), not when its
     // window merely got activated again.
     void entered();
@@ -29,11 +32,14 @@ Q_SIGNALS:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // Set while the field keeps its window's focus but the window itself is inactive.
     bool m_windowInactive = false;
+    // Set while a key press edits the text; that key's release reports the change.
+    bool m_inKeyPress = false;
 };
 
 } // namespace mirelda::platform

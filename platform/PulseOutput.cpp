@@ -3,8 +3,6 @@
 #include "platform/PulseLibrary.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
-#include "signal/QueuedReport.h"
-#include "signal/ToneSeam.h"
 #include "signal/WaveFormat.h"
 
 #include <pulse/error.h>
@@ -12,6 +10,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -28,7 +27,6 @@ constexpr int kRequestMs = 150;
 // A new tone replaces what is queued from this far beyond what sounds now: time for the
 // data to reach the server, which rewinds the sink to take it.
 constexpr int kJoinMarginMs = 15;
-constexpr int kConnectTimeoutS = 2; // then the switch-on is given up and reported
 
 // Every tone is 8-bit unsigned mono: one byte a frame.
 constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(signal::kSampleRate),
@@ -114,15 +112,16 @@ bool PulseOutput::startLoop() {
 
 void PulseOutput::play(std::shared_ptr<const OutputTone> tone) {
     if (!startLoop()) {
-        report(m_session, signal::soundFailure(false, m_pa ? signal::SoundFault::Other
-                                                           : signal::SoundFault::NoLibrary));
+        reportFailure(m_sessions.current(),
+                      signal::soundFailure(false, m_pa ? signal::SoundFault::Other
+                                                       : signal::SoundFault::NoLibrary));
         return;
     }
     const LoopLock lock(*this);
     if (m_context) {
         handOver(std::move(tone));
     } else {
-        m_tone = std::move(tone);
+        m_tones.start(std::move(tone));
         openContext();
     }
 }
@@ -153,14 +152,6 @@ pa_cvolume PulseOutput::streamVolume() const {
     return volume;
 }
 
-void PulseOutput::cancelTimeout() {
-    if (!m_timeout)
-        return;
-    pa_mainloop_api* api = m_pa->pa_threaded_mainloop_get_api(m_loop);
-    api->time_free(m_timeout);
-    m_timeout = nullptr;
-}
-
 void PulseOutput::stop() {
     if (!m_loop)
         return;
@@ -178,8 +169,7 @@ void PulseOutput::close() {
 }
 
 void PulseOutput::openContext() {
-    ++m_session;
-    m_reported = false;
+    m_sessions.begin();
     pa_mainloop_api* api = m_pa->pa_threaded_mainloop_get_api(m_loop);
     m_context = m_pa->pa_context_new(api, "Mirelda");
     if (!m_context) {
@@ -192,19 +182,8 @@ void PulseOutput::openContext() {
         fail(m_pa->pa_context_errno(m_context));
         return;
     }
-    timeval at{};
-    ::gettimeofday(&at, nullptr);
-    at.tv_sec += kConnectTimeoutS;
-    m_timeout = api->time_new(
-        api, &at,
-        [](pa_mainloop_api* a, pa_time_event* e, const timeval*, void* self) {
-            auto* out = static_cast<PulseOutput*>(self);
-            a->time_free(e);
-            out->m_timeout = nullptr;
-            if (!out->m_ready)
-                out->fail(PA_ERR_TIMEOUT);
-        },
-        this);
+    m_watch.opening(signal::StreamWatch::Clock::now());
+    armWatch();
 }
 
 void PulseOutput::openStream() {
@@ -215,8 +194,6 @@ void PulseOutput::openStream() {
     }
     m_pa->pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
     m_pa->pa_stream_set_write_callback(m_stream, &PulseOutput::onStreamWrite, this);
-    m_written = 0;
-    m_toneStart = 0;
 
     // The minimum request set explicitly: left to the server it is 20 ms, and half the
     // target or more makes it cut the sink latency to its minimum.
@@ -234,7 +211,12 @@ void PulseOutput::openStream() {
 }
 
 void PulseOutput::closeConnection() {
-    cancelTimeout();
+    m_watch.stop();
+    if (m_watchEvent) {
+        pa_mainloop_api* api = m_pa->pa_threaded_mainloop_get_api(m_loop);
+        api->time_free(m_watchEvent);
+        m_watchEvent = nullptr;
+    }
     dropStream();
     if (m_context) {
         m_pa->pa_context_set_state_callback(m_context, nullptr, nullptr);
@@ -243,8 +225,8 @@ void PulseOutput::closeConnection() {
         m_context = nullptr;
     }
     m_ready = false;
-    m_tone.reset();
-    ++m_session; // whatever the old connection still posted is stale now
+    m_tones.reset();
+    m_sessions.end(); // whatever the old connection still posted is stale now
 }
 
 void PulseOutput::dropStream() {
@@ -259,86 +241,89 @@ void PulseOutput::dropStream() {
 }
 
 void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
-    if (!m_stream || m_written == 0) { // nothing queued yet: the new tone is simply the one
-        m_tone = std::move(tone);
-        return;
-    }
-
-    const OutputTone& old = *m_tone;
-    const auto frames = std::int64_t(old.samples.size());
-    // The earliest frame that has not sounded yet, with a margin for the server to
-    // take the new data; without a playback time, the end of what is queued.
-    std::int64_t earliest = m_written;
+    // The earliest frame that has not sounded yet, with a margin for the server to take the
+    // new data; without a playback time, the end of what is queued.
+    std::int64_t earliest = m_tones.written();
     pa_usec_t played = 0;
-    if (m_pa->pa_stream_get_time(m_stream, &played) == 0) {
+    if (m_stream && m_pa->pa_stream_get_time(m_stream, &played) == 0) {
         const std::int64_t now = std::int64_t(played) * signal::kSampleRate / 1'000'000;
         earliest = now + std::int64_t(signal::kSampleRate) * kJoinMarginMs / 1000;
     }
-    earliest = std::clamp(earliest, m_toneStart, m_written);
-
-    const std::int64_t into = earliest - m_toneStart;
-    const std::int64_t join = m_toneStart + into / frames * frames +
-                              signal::nextPeriodStart(frames, old.periods, into % frames);
-    // The old tone up to its next period, where that lies beyond what is queued.
-    if (join > m_written)
-        write(join - m_written, false);
-
-    // From the join on, the new tone replaces what was queued; the write index ends
-    // where it was, so the server's request accounting stays as it is.
-    const std::int64_t end = m_written;
-    m_tone = std::move(tone);
-    m_toneStart = join;
-    m_written = join;
-    write(end - join, true);
+    // From the join on, the new tone replaces what was queued; the write position ends where
+    // it was, so the server's request accounting stays as it is.
+    if (const std::int64_t replaced = m_tones.handOver(std::move(tone), earliest); replaced > 0)
+        write(replaced, true);
 }
 
-// Appends `frames` of the looped tone at m_written. `seek` places the first byte at
-// m_written absolutely, over whatever was queued there.
+// Writes `frames` of the looped tone at the write position. `seek` places the first byte
+// there absolutely, over whatever was queued from there on.
 void PulseOutput::write(std::int64_t frames, bool seek) {
-    const OutputTone& t = *m_tone;
-    const auto total = std::int64_t(t.samples.size());
-    while (frames > 0) {
-        const std::int64_t at = (m_written - m_toneStart) % total;
-        const std::int64_t n = std::min(frames, total - at);
-        const std::int64_t offset = seek ? m_written : 0;
-        if (m_pa->pa_stream_write(m_stream, t.samples.constData() + at, static_cast<std::size_t>(n),
-                                  nullptr, offset,
+    m_tones.write(frames, [&](std::span<const std::uint8_t> piece) {
+        const auto n = std::int64_t(piece.size());
+        const std::int64_t offset = seek ? m_tones.written() - n : 0;
+        if (m_pa->pa_stream_write(m_stream, piece.data(), piece.size(), nullptr, offset,
                                   seek ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE) < 0) {
             fail(m_pa->pa_context_errno(m_context));
-            return;
+            return false;
         }
         seek = false;
-        m_written += n;
-        frames -= n;
+        return true;
+    });
+}
+
+void PulseOutput::armWatch() {
+    using namespace std::chrono;
+    const auto wait =
+        std::max(ceil<microseconds>(m_watch.deadline() - signal::StreamWatch::Clock::now()), 0us);
+    timeval at{};
+    ::gettimeofday(&at, nullptr);
+    const auto usec = std::int64_t(at.tv_usec) + wait.count();
+    at.tv_sec += static_cast<time_t>(usec / 1'000'000);
+    at.tv_usec = static_cast<suseconds_t>(usec % 1'000'000);
+    pa_mainloop_api* api = m_pa->pa_threaded_mainloop_get_api(m_loop);
+    if (m_watchEvent)
+        api->time_restart(m_watchEvent, &at);
+    else
+        m_watchEvent = api->time_new(api, &at, &PulseOutput::onWatch, this);
+}
+
+void PulseOutput::checkWatch() {
+    switch (m_watch.verdict(m_tones.written(), signal::StreamWatch::Clock::now())) {
+    case signal::StreamWatch::Verdict::Waiting:
+        if (m_watch.watching())
+            armWatch();
+        break;
+    case signal::StreamWatch::Verdict::NoAnswer:
+        fail(PA_ERR_TIMEOUT);
+        break;
+    case signal::StreamWatch::Verdict::Stalled:
+        report(signal::SoundFault::Stalled, "the server has taken nothing for too long");
+        break;
     }
 }
 
 void PulseOutput::fail(int error) {
-    if (m_reported)
-        return;
-    m_reported = true;
-    // The library's own words go to the log; the user is told the cause in German.
-    qCWarning(signal::lcAudio).noquote()
-        << (m_ready ? "the stream broke off:" : "cannot start:") << m_pa->pa_strerror(error);
-    report(m_session, signal::soundFailure(m_ready, faultOf(error)));
+    report(faultOf(error), m_pa->pa_strerror(error));
 }
 
-void PulseOutput::report(quint64 session, const QString& message) {
-    // Runs on the loop's thread or inside a call of ours; either way the window thread hears
-    // of it later, from its event loop, never in the middle of a handler.
-    signal::queueReport(this, [this, session, message] {
-        bool current = false;
-        if (m_loop) {
-            const LoopLock lock(*this);
-            current = session == m_session;
-            if (current)
-                closeConnection();
-        } else {
-            current = session == m_session;
-        }
-        if (current)
-            Q_EMIT failed(message);
-    });
+void PulseOutput::report(signal::SoundFault fault, const char* words) {
+    if (!m_sessions.claimReport(m_sessions.current()))
+        return;
+    // The library's own words go to the log; the user is told the cause in their language.
+    qCWarning(signal::lcAudio).noquote()
+        << (m_ready ? "the stream broke off:" : "cannot start:") << words;
+    reportFailure(m_sessions.current(), signal::soundFailure(m_ready, fault));
+}
+
+bool PulseOutput::endSession(quint64 session) {
+    // Heard on the window thread, from its event loop: the loop's thread may still run.
+    if (!m_loop)
+        return m_sessions.isCurrent(session);
+    const LoopLock lock(*this);
+    if (!m_sessions.isCurrent(session))
+        return false;
+    closeConnection();
+    return true;
 }
 
 void PulseOutput::onContextState(pa_context* context, void* self) {
@@ -364,7 +349,7 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
         // The volume given at connect is not taken by every server (a session manager
         // may restore an old one): set it on the running stream as well.
         out->applyVolume();
-        out->cancelTimeout();
+        out->m_watch.progress(out->m_tones.written(), signal::StreamWatch::Clock::now());
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
@@ -378,6 +363,11 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
 void PulseOutput::onStreamWrite(pa_stream*, std::size_t bytes, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
     out->write(std::int64_t(bytes), false);
+    out->m_watch.progress(out->m_tones.written(), signal::StreamWatch::Clock::now());
+}
+
+void PulseOutput::onWatch(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    static_cast<PulseOutput*>(self)->checkWatch();
 }
 
 std::unique_ptr<ToneOutput> makeSystemOutput() {

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "platform/ToneOutput.h"
+#include "signal/Messages.h"
+#include "signal/OutputSession.h"
+#include "signal/StreamWatch.h"
+#include "signal/ToneLoop.h"
 
 #include <cstdint>
 
 struct pa_cvolume;
+struct pa_mainloop_api;
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
+struct timeval;
 
 namespace mirelda::platform {
 
@@ -42,33 +48,32 @@ private:
     void closeConnection();
     void dropStream();
     void applyVolume();
-    void cancelTimeout();
     pa_cvolume streamVolume() const;
     void handOver(std::shared_ptr<const OutputTone> tone);
-    void write(std::int64_t frames, bool seekToEnd);
+    void write(std::int64_t frames, bool seek);
+    void armWatch();
+    void checkWatch();
     void fail(int error);
+    void report(signal::SoundFault fault, const char* words);
+
+    bool endSession(quint64 session) override;
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onStreamWrite(pa_stream* stream, std::size_t bytes, void* self);
-
-    void report(quint64 session, const QString& message);
+    static void onWatch(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
 
     const PulseLibrary* m_pa = nullptr;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
-    pa_time_event* m_timeout = nullptr;
+    pa_time_event* m_watchEvent = nullptr; // due at m_watch's deadline
 
-    std::shared_ptr<const OutputTone> m_tone; // what the stream is fed from
-    std::int64_t m_written = 0;               // frames written: the stream's write index
-    std::int64_t m_toneStart = 0;             // frame of the stream where m_tone begins
-    bool m_ready = false;                     // the stream plays
-    bool m_reported = false;                  // a failure went out already
-    double m_volume = 1.0;                    // written under the lock once the loop runs
-    // One per connection; reports of an older one are dropped. Written under the lock by
-    // the window thread, read there and by the loop's thread.
-    quint64 m_session = 0;
+    signal::ToneLoop m_tones;         // what the stream is fed from, frame by frame
+    signal::OutputSession m_sessions; // one per connection
+    signal::StreamWatch m_watch;      // the connect and the no-progress waits
+    bool m_ready = false;             // the stream plays
+    double m_volume = 1.0;            // written under the lock once the loop runs
 };
 
 } // namespace mirelda::platform

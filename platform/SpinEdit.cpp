@@ -5,19 +5,35 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace mirelda::platform {
 
 namespace {
 
-// A whole number in decimal with an optional sign, nothing else.
+// A whole number in decimal with an optional sign, nothing else. One too large or too small
+// for an int is taken as the int's own limit: it lies beyond any range a field has, so it is
+// clamped as every other out-of-range value is, not read as no number at all.
 std::optional<int> parseWhole(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok)
+    qsizetype i = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        ++i;
+    if (i == text.size())
         return std::nullopt;
-    return value;
+    constexpr std::int64_t kBeyond = std::int64_t{std::numeric_limits<int>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        magnitude = std::min(magnitude * 10 + (c.unicode() - u'0'), kBeyond);
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 // Digits after at most one leading sign: all the field may ever show, also when pasted.
@@ -55,6 +71,12 @@ void SpinEdit::fixup(QString& input) const {
     const std::optional<int> value = parseWhole(input);
     const int fixed = value ? std::clamp(*value, minimum(), maximum()) : minimum();
     input = textFromValue(fixed);
+}
+
+QString SpinEdit::textFromValue(int value) const {
+    // ASCII digits whatever the locale's own are (١٢٣ in Arabic, १२३ in Marathi): the field
+    // reads only those, and the trip meter beside it shows them too.
+    return QString::number(value);
 }
 
 int SpinEdit::valueFromText(const QString& text) const {

@@ -11,13 +11,15 @@ class SpinEdit : public QSpinBox {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
-    // The whole number the text spells, else minimum(); may be out of range while typing
-    // (value() still holds the last valid value then).
+    // The whole number the text spells (beyond the int range: the int's limit), else
+    // minimum(); may be out of range while typing (value() still holds the last valid
+    // value then).
     int readValue() const;
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
+    QString textFromValue(int value) const override;
     int valueFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
 

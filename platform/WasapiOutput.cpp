@@ -2,10 +2,7 @@
 
 #include "signal/Logging.h"
 #include "signal/Messages.h"
-#include "signal/ToneSeam.h"
 #include "signal/WaveFormat.h"
-
-#include <QMetaObject>
 
 #include <audioclient.h>
 #include <mmdeviceapi.h>
@@ -13,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace mirelda::platform {
 
@@ -79,8 +77,9 @@ signal::SoundFault faultOf(HRESULT hr) {
 class WasapiOutput::Stream {
 public:
     Stream(quint64 session, std::shared_ptr<const OutputTone> tone)
-        : m_session(session)
-        , m_tone(std::move(tone)) {}
+        : m_session(session) {
+        m_tones.start(std::move(tone));
+    }
     ~Stream() {
         if (m_client)
             m_client->Stop();
@@ -95,7 +94,7 @@ public:
 
     quint64 session() const { return m_session; }
     HANDLE event() const { return m_event; }
-    const OutputTone* tone() const { return m_next ? m_next.get() : m_tone.get(); }
+    const OutputTone* tone() const { return m_tones.tone(); }
 
     HRESULT open(double volume) {
         Com<IMMDeviceEnumerator> devices;
@@ -152,16 +151,10 @@ public:
         return hr;
     }
 
-    // From the start of the current tone's next period not yet written, `tone` follows;
-    // a later hand-over before that point replaces it.
+    // From the start of the current tone's next period not yet written, `tone` follows: what
+    // the engine holds cannot be taken back.
     void handOver(std::shared_ptr<const OutputTone> tone) {
-        if (!m_next) {
-            const auto frames = std::int64_t(m_tone->samples.size());
-            const std::int64_t into = m_written - m_toneStart;
-            m_joinAt = m_toneStart + into / frames * frames +
-                       signal::nextPeriodStart(frames, m_tone->periods, into % frames);
-        }
-        m_next = std::move(tone);
+        m_tones.handOver(std::move(tone), m_tones.written());
     }
 
     // Tops the engine's buffer up with the looped tone.
@@ -189,31 +182,15 @@ public:
 
 private:
     void write(std::int16_t* to, std::int64_t frames) {
-        while (frames > 0) {
-            if (m_next && m_written == m_joinAt) {
-                m_tone = std::move(m_next);
-                m_toneStart = m_written;
-            }
-            const auto total = std::int64_t(m_tone->samples.size());
-            const std::int64_t at = (m_written - m_toneStart) % total;
-            std::int64_t n = std::min(frames, total - at);
-            if (m_next)
-                n = std::min(n, m_joinAt - m_written);
-            const auto* from =
-                reinterpret_cast<const std::uint8_t*>(m_tone->samples.constData()) + at;
-            for (std::int64_t i = 0; i < n; ++i)
-                *to++ = static_cast<std::int16_t>((from[i] - 128) * 256);
-            m_written += n;
-            frames -= n;
-        }
+        m_tones.write(frames, [&to](std::span<const std::uint8_t> piece) {
+            for (const std::uint8_t sample : piece)
+                *to++ = static_cast<std::int16_t>((sample - 128) * 256);
+            return true;
+        });
     }
 
     quint64 m_session;
-    std::shared_ptr<const OutputTone> m_tone; // what sounds
-    std::shared_ptr<const OutputTone> m_next; // what follows from m_joinAt on
-    std::int64_t m_written = 0;               // frames written: the stream's write index
-    std::int64_t m_toneStart = 0;             // frame where m_tone begins
-    std::int64_t m_joinAt = 0;
+    signal::ToneLoop m_tones; // what the engine is fed from, frame by frame
     UINT32 m_bufferFrames = 0;
     HANDLE m_event = nullptr;
     Com<IAudioClient> m_client;
@@ -232,7 +209,7 @@ void WasapiOutput::play(std::shared_ptr<const OutputTone> tone) {
     if (!m_thread.joinable()) {
         m_wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         if (!m_wakeEvent) {
-            report(m_session, signal::soundFailure(false, signal::SoundFault::Other));
+            reportFailure(currentSession(), signal::soundFailure(false, signal::SoundFault::Other));
             return;
         }
         m_quit = false;
@@ -241,7 +218,7 @@ void WasapiOutput::play(std::shared_ptr<const OutputTone> tone) {
     {
         const std::lock_guard lock(m_mutex);
         if (!m_wanted)
-            ++m_session;
+            m_sessions.begin();
         m_wanted = std::move(tone);
     }
     wake();
@@ -261,7 +238,7 @@ void WasapiOutput::stop() {
         if (!m_wanted)
             return;
         m_wanted.reset();
-        ++m_session; // whatever the old stream still posted is stale now
+        m_sessions.end(); // whatever the old stream still posted is stale now
     }
     wake();
 }
@@ -310,7 +287,7 @@ void WasapiOutput::run() {
             if (m_quit)
                 break;
             wanted = m_wanted;
-            session = m_session;
+            session = m_sessions.current();
             wantedVolume = m_volume;
         }
         if (stream && (!wanted || stream->session() != session))
@@ -340,7 +317,13 @@ void WasapiOutput::run() {
                 << QStringLiteral("HRESULT 0x%1").arg(quint32(hr), 8, 16, QLatin1Char('0'));
             stream.reset();
             failedSession = session;
-            report(session, signal::soundFailure(!opening, faultOf(hr)));
+            bool news = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                news = m_sessions.claimReport(session);
+            }
+            if (news)
+                reportFailure(session, signal::soundFailure(!opening, faultOf(hr)));
         }
         resting = true;
     }
@@ -349,22 +332,21 @@ void WasapiOutput::run() {
         CoUninitialize();
 }
 
-void WasapiOutput::report(quint64 session, const QString& message) {
-    // Heard by the window thread from its event loop, never in the middle of a handler.
-    QMetaObject::invokeMethod(
-        this,
-        [this, session, message] {
-            {
-                const std::lock_guard lock(m_mutex);
-                if (session != m_session)
-                    return;
-                m_wanted.reset();
-                ++m_session;
-            }
-            wake();
-            Q_EMIT failed(message);
-        },
-        Qt::QueuedConnection);
+quint64 WasapiOutput::currentSession() {
+    const std::lock_guard lock(m_mutex);
+    return m_sessions.current();
+}
+
+bool WasapiOutput::endSession(quint64 session) {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_sessions.isCurrent(session))
+            return false;
+        m_wanted.reset();
+        m_sessions.end();
+    }
+    wake();
+    return true;
 }
 
 std::unique_ptr<ToneOutput> makeSystemOutput() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ToneOutput.h"
+#include "signal/OutputSession.h"
 
 #include <QtGlobal>
 
@@ -31,15 +32,14 @@ private:
 
     void run();
     void wake();
-    void report(quint64 session, const QString& message);
+    quint64 currentSession();
+    bool endSession(quint64 session) override;
 
     // What the window wants, read by the thread at its next turn; all under m_mutex.
     std::mutex m_mutex;
     std::shared_ptr<const OutputTone> m_wanted; // null while silent
     double m_volume = 1.0;
-    // One per stream; a stop and every start from silence begin a new one, and reports of
-    // an older one are dropped.
-    quint64 m_session = 0;
+    signal::OutputSession m_sessions; // one per stream
     bool m_quit = false;
 
     void* m_wakeEvent = nullptr; // auto-reset event the thread waits on beside the engine's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ToneOutput.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -8,9 +10,6 @@
 #include <memory>
 
 namespace mirelda::platform {
-
-class ToneOutput;
-struct OutputTone;
 
 // Loops a tone image (the WAVE image the tone cache hands over, held in memory) on the
 // default audio output without blocking: the stand-in for the asynchronous sound-file

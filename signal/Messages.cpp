@@ -164,6 +164,9 @@ QString reasonText(SoundFault fault) {
         return QCoreApplication::translate("Messages", "Der Tonserver verweigert den Zugriff.");
     case SoundFault::NoAnswer:
         return QCoreApplication::translate("Messages", "Der Tonserver antwortet nicht.");
+    case SoundFault::Stalled:
+        return QCoreApplication::translate("Messages",
+                                           "Der Tonserver nimmt seit zwei Sekunden keinen Ton ab.");
     case SoundFault::ConnectionLost:
         return QCoreApplication::translate("Messages",
                                            "Die Verbindung zum Tonserver ist abgebrochen.");

@@ -42,6 +42,7 @@ enum class SoundFault {
     NoServer,       // nothing answers at the server's address
     Refused,        // the server refuses us access
     NoAnswer,       // it did not answer in time
+    Stalled,        // it stopped taking the tone while it played
     ConnectionLost, // the connection broke off
     Ended,          // the server ended the playback
     NoOutput,       // the server has no output to play on

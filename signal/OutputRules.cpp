@@ -40,6 +40,10 @@ std::int32_t toneFrequency(int speed, bool wishedTyre, double faktor) {
     return toHertz(f);
 }
 
+bool waitsForFactor(bool wishedTyre, double faktor) {
+    return wishedTyre && !(faktor > 0.0 && std::isfinite(faktor));
+}
+
 int volumePercent(int volume) {
     return static_cast<int>(static_cast<std::int64_t>(volume) * 100 / 255);
 }

@@ -9,6 +9,10 @@ namespace mirelda::signal {
 // A wished tyre with faktor 0 (no comparison) gives 0.
 std::int32_t toneFrequency(int speed, bool wishedTyre, double faktor);
 
+// The wished tyre is chosen but no factor stands (a size reads 0, or the reference tyre has
+// size 0): there is no tone for it until the sizes give a factor again.
+bool waitsForFactor(bool wishedTyre, double faktor);
+
 // Percent text value of the volume slider: position × 100 div 255.
 int volumePercent(int volume);
 

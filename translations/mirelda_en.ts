@@ -186,6 +186,10 @@
         <translation>The sound server does not answer.</translation>
     </message>
     <message>
+        <source>Der Tonserver nimmt seit zwei Sekunden keinen Ton ab.</source>
+        <translation>The sound server has taken no sound for two seconds.</translation>
+    </message>
+    <message>
         <source>Die Verbindung zum Tonserver ist abgebrochen.</source>
         <translation>The connection to the sound server was lost.</translation>
     </message>

@@ -91,3 +91,13 @@ bool PrivatePulse::exit() {
     }
     return true;
 }
+
+bool PrivatePulse::freeze() {
+    const qint64 p = pid();
+    return p > 0 && ::kill(pid_t(p), SIGSTOP) == 0;
+}
+
+bool PrivatePulse::thaw() {
+    const qint64 p = pid();
+    return p > 0 && ::kill(pid_t(p), SIGCONT) == 0;
+}

@@ -21,6 +21,10 @@ public:
     bool start(QString* error);
     // Asks the server to leave, as `pactl exit` does, and waits until it is gone.
     bool exit();
+    // Freezes the server where it stands, as a debugger or a suspended session does, and lets
+    // it go on again.
+    bool freeze();
+    bool thaw();
 
 private:
     QStringList environment() const;

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void withoutSoundServer();
     void serverThatNeverAnswers();
     void serverGoneWhilePlayingAndBack();
+    void serverFrozenWhilePlaying();
 
 private:
     static QByteArray toneImage(int frequency);
@@ -485,6 +487,43 @@ void TstAudio::serverGoneWhilePlayingAndBack() {
     QVERIFY2(message.contains("abgebrochen"), qPrintable(message));
 
     QVERIFY2(server.start(&why), qPrintable(why));
+    SinkRecorder rec;
+    QVERIFY2(rec.start(), qPrintable(rec.error()));
+    player.play(toneImage(24));
+    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
+    QVERIFY(player.isPlaying());
+    QCOMPARE(failed.count(), 1);
+    player.release();
+}
+
+// A server that stops in its tracks while a tone plays (a debugger, a suspended process)
+// keeps the connection open and says nothing: once it has taken nothing for two seconds the
+// player reports it once and is off. Thawed, the server plays the next switch-on.
+void TstAudio::serverFrozenWhilePlaying() {
+    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("pulseaudio is not installed");
+    PrivatePulse server;
+    QString why;
+    QVERIFY2(server.start(&why), qPrintable(why));
+    WavePlayer player;
+    QSignalSpy failed(&player, &WavePlayer::failed);
+    player.play(toneImage(24));
+    QTest::qWait(500);
+    QCOMPARE(failed.count(), 0);
+
+    QVERIFY(server.freeze());
+    auto thaw = qScopeGuard([&server] { server.thaw(); });
+    // The queue at the server runs for well under two seconds: nothing is said before.
+    QTest::qWait(1000);
+    QCOMPARE(failed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 6000);
+    QVERIFY(!player.isPlaying());
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains("abgebrochen") && message.contains("zwei Sekunden"),
+             qPrintable(message));
+
+    QVERIFY(server.thaw());
+    thaw.dismiss();
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));
     player.play(toneImage(24));

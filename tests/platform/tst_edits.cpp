@@ -4,6 +4,7 @@
 #include "platform/FlatButton.h"
 #include "platform/MaskEdit.h"
 #include "platform/SpinEdit.h"
+#include "tests/support/TextInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +56,10 @@ void play(QWidget* widget, const QString& script) {
                                                : Qt::Key_Right;
             QTest::keyClick(widget, key);
             i += 2;
-        } else {
+        } else if (script[i].unicode() < 0x80) {
             QTest::keyClicks(widget, QString(script[i]));
+        } else {
+            input::typeText(widget, QString(script[i]));
         }
     }
 }
@@ -69,6 +74,10 @@ private Q_SLOTS:
     void maskRoundTrip_data();
     void maskRoundTrip();
     void maskReportsEveryKeyRelease();
+    void maskTakesAsciiDigitsOnlyFromAnywhere_data();
+    void maskTakesAsciiDigitsOnlyFromAnywhere();
+    void maskReportsEditsWithoutKey();
+    void maskReportsMiddleClickPaste();
     void maskTabSelectsAll_data();
     void maskTabSelectsAll();
     void maskClickSelectsOnlyWhenAsked();
@@ -81,6 +90,8 @@ private Q_SLOTS:
 
     void spinTyping_data();
     void spinTyping();
+    void spinShowsAsciiDigits_data();
+    void spinShowsAsciiDigits();
     void spinRefusesKeys();
     void spinRefusesDecimalSeparator_data();
     void spinRefusesDecimalSeparator();
@@ -118,6 +129,14 @@ void TestEdits::maskTyping_data() {
     QTest::newRow("letters are refused") << "   "
                                          << "{H}4x5"
                                          << "45 ";
+    // Digits of other scripts are numbers to Unicode, and to Qt's mask, but no size.
+    QTest::newRow("superscript two is refused") << "   " << u"{H}1²3"_s << "13 ";
+    QTest::newRow("Arabic-Indic digits are refused") << "   " << u"{H}١٢٠"_s << "   ";
+    QTest::newRow("Persian digits are refused") << "   " << u"{H}۱۷۰"_s << "   ";
+    QTest::newRow("Devanagari digits are refused") << "   " << u"{H}१७०"_s << "   ";
+    QTest::newRow("fullwidth digits are refused") << "   " << u"{H}１７０"_s << "   ";
+    QTest::newRow("a refused digit keeps the one under the cursor")
+        << "123" << u"{H}{R}٥"_s << "123";
     QTest::newRow("typing over a digit") << "000"
                                          << "{H}{R}7"
                                          << "070";
@@ -172,6 +191,105 @@ void TestEdits::maskReportsEveryKeyRelease() {
     // Auto-repeat sends release/press pairs while the key is held: only the last release counts.
     QTest::simulateEvent(&edit, false, Qt::Key_2, {}, QStringLiteral("2"), true);
     QCOMPARE(released.count(), 5);
+}
+
+// Pasted or dropped text meets the same rule as typed text: ASCII digits only.
+void TestEdits::maskTakesAsciiDigitsOnlyFromAnywhere_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    for (const char* way : {"Ctrl+V", "context menu", "drop"}) {
+        const QString w = QString::fromLatin1(way);
+        QTest::addRow("%s 120", way) << w << u"120"_s << u"120"_s;
+        QTest::addRow("%s superscript", way) << w << u"1²"_s << u"   "_s;
+        QTest::addRow("%s Arabic-Indic", way) << w << u"١٢٠"_s << u"   "_s;
+        QTest::addRow("%s fullwidth", way) << w << u"１７０"_s << u"   "_s;
+        QTest::addRow("%s Devanagari", way) << w << u"१२"_s << u"   "_s;
+    }
+}
+
+void TestEdits::maskTakesAsciiDigitsOnlyFromAnywhere() {
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Window<MaskEdit> window;
+    QVERIFY(window.activate());
+    MaskEdit* edit = window.widget;
+    edit->setMaskText(u"   "_s);
+    edit->setFocus();
+    // Entered: the field selects all once the event loop turns; the cursor is placed after.
+    QTRY_COMPARE(edit->selectedText().size(), 3);
+    edit->setCursorPosition(0);
+    if (way == u"Ctrl+V") {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"context menu") {
+        QVERIFY(input::pasteFromContextMenu(edit, text));
+    } else {
+        input::dropText(edit, text);
+    }
+    QCOMPARE(edit->maskText(), expected);
+}
+
+// Text that comes without a key (the context menu, a middle click, a drop) is reported
+// once per change; a typed key is reported by its release alone.
+void TestEdits::maskReportsEditsWithoutKey() {
+    Window<MaskEdit> window;
+    QVERIFY(window.activate());
+    MaskEdit* edit = window.widget;
+    edit->setMaskText(u"   "_s);
+    edit->setFocus();
+    // Entered: the field selects all once the event loop turns; the cursor is placed after.
+    QTRY_COMPARE(edit->selectedText().size(), 3);
+    QSignalSpy released(edit, &MaskEdit::keyReleased);
+    QSignalSpy edited(edit, &MaskEdit::editedWithoutKey);
+
+    edit->setCursorPosition(0);
+    QTest::keyClicks(edit, u"12"_s);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(u"7"_s);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); // releases V, then Ctrl
+    QCOMPARE(edit->maskText(), u"17 "_s);
+    QCOMPARE(released.count(), 5);
+    QCOMPARE(edited.count(), 0);
+
+    edit->setCursorPosition(0);
+    QVERIFY(input::pasteFromContextMenu(edit, u"9"_s));
+    QCOMPARE(edit->maskText(), u"97 "_s);
+    QCOMPARE(edited.count(), 1);
+
+    QVERIFY(input::dropText(edit, u"3"_s));
+    QCOMPARE(edit->maskText(), u"37 "_s);
+    QCOMPARE(edited.count(), 2);
+
+    // A paste the field refuses changes nothing and says nothing; neither does the program.
+    QVERIFY(input::pasteFromContextMenu(edit, u"١"_s));
+    QCOMPARE(edit->maskText(), u"37 "_s);
+    edit->setMaskText(u"000"_s);
+    QCOMPARE(edited.count(), 2);
+    QCOMPARE(released.count(), 5);
+}
+
+// The X11 selection pasted with the middle button: no key, so reported as an edit. Only where
+// the platform has a selection (xcb, not the offscreen platform of the usual run).
+void TestEdits::maskReportsMiddleClickPaste() {
+    if (!QApplication::clipboard()->supportsSelection())
+        QSKIP("this platform has no selection to paste with the middle button");
+    Window<MaskEdit> window;
+    QVERIFY(window.activate());
+    MaskEdit* edit = window.widget;
+    edit->setMaskText(u"170"_s);
+    QSignalSpy released(edit, &MaskEdit::keyReleased);
+    QSignalSpy edited(edit, &MaskEdit::editedWithoutKey);
+    QApplication::clipboard()->setText(u"1²0"_s, QClipboard::Selection);
+    QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(2, edit->height() / 2));
+    QCOMPARE(edit->maskText(), u"170"_s); // refused as typed: a superscript is no digit
+    QCOMPARE(edited.count(), 0);
+    QApplication::clipboard()->setText(u"12"_s, QClipboard::Selection);
+    QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(2, edit->height() / 2));
+    QCOMPARE(edit->maskText(), u"120"_s);
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(released.count(), 0);
 }
 
 void TestEdits::maskTabSelectsAll_data() {
@@ -382,6 +500,15 @@ void TestEdits::spinTyping_data() {
     QTest::newRow("empty") << "" << 0 << 0;
     QTest::newRow("sign only") << "-" << 0 << 0;
     QTest::newRow("plus sign") << "+7" << 7 << 7;
+    // Too large or too small for an int is still too large or too small.
+    constexpr int kMost = std::numeric_limits<int>::max();
+    constexpr int kLeast = std::numeric_limits<int>::min();
+    QTest::newRow("just past the int range") << "2147483648" << kMost << 999;
+    QTest::newRow("far past the int range") << "99999999999" << kMost << 999;
+    QTest::newRow("twenty digits") << "99999999999999999999" << kMost << 999;
+    QTest::newRow("largest int") << "2147483647" << kMost << 999;
+    QTest::newRow("leading zeros") << "0000000000000000042" << 42 << 42;
+    QTest::newRow("far below the int range") << "-99999999999" << kLeast << 0;
 }
 
 void TestEdits::spinTyping() {
@@ -408,6 +535,31 @@ void TestEdits::spinTyping() {
     QCOMPARE(spin->readValue(), afterLeaving);
     QCOMPARE(spin->value(), afterLeaving);
     QCOMPARE(spin->text(), QString::number(afterLeaving));
+}
+
+// The field shows ASCII digits and reads them whatever the locale's own digits are.
+void TestEdits::spinShowsAsciiDigits_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("ar_EG") << u"ar_EG"_s;
+    QTest::newRow("fa_IR") << u"fa_IR"_s;
+    QTest::newRow("mr_IN") << u"mr_IN"_s;
+}
+
+void TestEdits::spinShowsAsciiDigits() {
+    QFETCH(QString, locale);
+    SpinEdit spin;
+    spin.setLocale(QLocale(locale));
+    spin.setRange(0, 999);
+    spin.setValue(123);
+    QCOMPARE(spin.text(), u"123"_s);
+    QCOMPARE(spin.readValue(), 123);
+    QTest::keyClick(&spin, Qt::Key_Up);
+    QCOMPARE(spin.text(), u"124"_s);
+    QCOMPARE(spin.readValue(), 124);
+    // The locale's own digits are no more a number here than in the size fields.
+    spin.selectAll();
+    input::typeText(&spin, QLocale(locale).toString(56));
+    QCOMPARE(spin.text(), u"124"_s);
 }
 
 // A whole-number field shows only what it applies: a separator typed or pasted into it

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void toneFrequencyCases_data();
     void toneFrequencyCases();
     void factoryTyreIsPointEightHertzPerKmh();
+    void waitsForFactorCases_data();
+    void waitsForFactorCases();
     void wishedTyreMatchesHardwareAtEverySpeed();
     void wishedTyreMatchesHardwareOnRandomPairs();
     void volumePercentCases_data();
@@ -86,6 +88,31 @@ void TestOutputRules::toneFrequencyCases_data() {
         << std::numeric_limits<std::int32_t>::max();
     // 2^31 - 1 exactly is not cut.
     QTest::newRow("just below the largest") << 2'000'000'000 << true << 0.8 << 1'999'999'999;
+}
+
+// Only the wished tyre without a factor waits; the factory tone never needs one, and a
+// factor too large to give a tone is no reason to wait.
+void TestOutputRules::waitsForFactorCases_data() {
+    QTest::addColumn<bool>("wished");
+    QTest::addColumn<double>("faktor");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("wished, no comparison") << true << 0.0 << true;
+    QTest::newRow("wished, not a number")
+        << true << std::numeric_limits<double>::quiet_NaN() << true;
+    QTest::newRow("wished, infinite") << true << std::numeric_limits<double>::infinity() << true;
+    QTest::newRow("wished, negative") << true << -0.8 << true;
+    QTest::newRow("wished, a factor") << true << 0.9789 << false;
+    QTest::newRow("wished, a tiny factor") << true << 1e-300 << false;
+    QTest::newRow("wished, a huge factor") << true << 1e308 << false;
+    QTest::newRow("factory, no comparison") << false << 0.0 << false;
+    QTest::newRow("factory, a factor") << false << 0.8 << false;
+}
+
+void TestOutputRules::waitsForFactorCases() {
+    QFETCH(bool, wished);
+    QFETCH(double, faktor);
+    QFETCH(bool, waits);
+    QCOMPARE(waitsForFactor(wished, faktor), waits);
 }
 
 void TestOutputRules::toneFrequencyCases() {

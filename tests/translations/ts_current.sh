@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The English translation is in line with the sources: lupdate, run on a copy of the .ts as
+# A translation is in line with the sources: lupdate, run on a copy of the .ts as
 # the target mirelda_lupdate runs it, changes nothing, and every text has its translation.
 #
 #   ts_current.sh LUPDATE SOURCE_DIR TS_FILE LUPDATE_ARGS...
@@ -23,7 +23,7 @@ if ! diff -u "$ts" "$copy"; then
     exit 1
 fi
 if grep -n 'type="unfinished"' "$ts"; then
-    echo "translations: the texts above have no English yet" >&2
+    echo "translations: the texts above have no translation yet" >&2
     exit 1
 fi
 echo "translations: $(grep -c '<translation>' "$ts") texts, all translated, in line with the sources"

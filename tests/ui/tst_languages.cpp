@@ -365,8 +365,9 @@ void TestLanguages::messageBox() {
 
 void TestLanguages::textsFitTheirControls_data() {
     QTest::addColumn<Language>("language");
-    QTest::newRow("German") << Language::German;
-    QTest::newRow("English") << Language::English;
+    // Every language the program has, a new one included.
+    for (const Language language : programLanguages())
+        QTest::newRow(qPrintable(QLocale::languageToString(language.language()))) << language;
 }
 
 void TestLanguages::textsFitTheirControls() {

@@ -425,26 +425,26 @@ void TestMainWindowTyres::noModelPickedKeepsThePicture() {
 }
 
 void TestMainWindowTyres::wishedSizeChangedWhileOutputRuns_data() {
-    QTest::addColumn<bool>("wishedTyre"); // RadioButton2 instead of RadioButton1
-    QTest::addColumn<QString>("ratio");   // typed into MaskEdit2
-    QTest::addColumn<bool>("runsAfter");
-    QTest::addColumn<QString>("toneAfter");
+    QTest::addColumn<bool>("wishedTyre");   // RadioButton2 instead of RadioButton1
+    QTest::addColumn<QString>("ratio");     // typed into MaskEdit2
+    QTest::addColumn<QString>("toneAfter"); // empty: silent, the switch still on
 
     // A wished 0 restarts the output: for the factory tyre with the same tone, for the wished
-    // tyre with no factor left, which stops it. A blank field restarts nothing.
-    QTest::newRow("factory tyre, ratio 0") << false << u"0"_s << true << u"80.wav"_s;
-    QTest::newRow("wished tyre, ratio 0") << true << u"0"_s << false << QString();
-    QTest::newRow("wished tyre, ratio blank") << true << u"   "_s << true << u"81.wav"_s;
+    // tyre with no factor left, which silences it until the sizes give one again. A blank
+    // field restarts nothing.
+    QTest::newRow("factory tyre, ratio 0") << false << u"0"_s << u"80.wav"_s;
+    QTest::newRow("wished tyre, ratio 0") << true << u"0"_s << QString();
+    QTest::newRow("wished tyre, ratio blank") << true << u"   "_s << u"81.wav"_s;
     // Typed key by key, "6 5" passes through "6  ", a valid ratio whose comparison restarts
     // the output; the final text is not a number and leaves that tone playing.
-    QTest::newRow("wished tyre, ratio 6 blank 5") << true << u"6 5"_s << true << u"114.wav"_s;
+    QTest::newRow("wished tyre, ratio 6 blank 5") << true << u"6 5"_s << u"114.wav"_s;
 }
 
 void TestMainWindowTyres::wishedSizeChangedWhileOutputRuns() {
     QFETCH(bool, wishedTyre);
     QFETCH(QString, ratio);
-    QFETCH(bool, runsAfter);
     QFETCH(QString, toneAfter);
+    const bool sounds = !toneAfter.isEmpty();
 
     MainWindowFixture f(false);
     ModalWatcher watcher;
@@ -477,10 +477,11 @@ void TestMainWindowTyres::wishedSizeChangedWhileOutputRuns() {
     // SET_CHANGE never changes which radio button is checked.
     QCOMPARE(f.find<QRadioButton>("RadioButton2")->isChecked(), wishedTyre);
 
-    QCOMPARE(output->isChecked(), runsAfter);
-    QCOMPARE(led->status(), runsAfter);
-    QCOMPARE(f.find<QTimer>("Timer2")->isActive(), runsAfter);
-    if (runsAfter)
+    QVERIFY(output->isChecked()); // the user's switch
+    QCOMPARE(led->status(), sounds);
+    QCOMPARE(f.find<QTimer>("Timer2")->isActive(), sounds);
+    QCOMPARE(f.form1->JvWavePlayer1->isPlaying(), sounds);
+    if (sounds)
         QCOMPARE(u"%1.wav"_s.arg(playingFrequency(f)), toneAfter);
     QVERIFY(watcher.seen().isEmpty());
 }

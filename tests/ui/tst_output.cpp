@@ -13,6 +13,7 @@
 #include "platform/SoundControl.h"
 #include "platform/WavePlayer.h"
 #include "signal/OutputRules.h"
+#include "tests/support/TextInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -83,6 +84,11 @@ struct Panel : MainWindowFixture {
     }
     bool isOff() const {
         return !form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
+               !form1->JvWavePlayer1->isPlaying();
+    }
+    // Switched on by the user, but silent for want of a factor: the LED shows it.
+    bool isSilent() const {
+        return form1->CheckBox1->isChecked() && !form1->JvLED1->status() && !timer2->isActive() &&
                !form1->JvWavePlayer1->isPlaying();
     }
     // The player loops the tone of `frequency`.
@@ -160,9 +166,15 @@ private Q_SLOTS:
     void radioChangeWhileOffLeavesNeedleAtZero();
     void wishedTyreWithoutCaptionFallsBack_data();
     void wishedTyreWithoutCaptionFallsBack();
-    void wishedTyreWithoutFactorStopsOutput();
+    void wishedTyreWithoutFactorIsSilent();
     void tyreEditRestartsRunningOutput_data();
     void tyreEditRestartsRunningOutput();
+    void foreignDigitsNeverReachTheTone_data();
+    void foreignDigitsNeverReachTheTone();
+    void sizeWithoutKeyIsComputed_data();
+    void sizeWithoutKeyIsComputed();
+    void sizeTypedThroughZero_data();
+    void sizeTypedThroughZero();
 
     void volume_data();
     void volume();
@@ -550,7 +562,7 @@ void TestOutput::wishedTyreWithoutCaptionFallsBack() {
     }
 }
 
-void TestOutput::wishedTyreWithoutFactorStopsOutput() {
+void TestOutput::wishedTyreWithoutFactorIsSilent() {
     Panel p;
     // A reference of size 0 gives a comparison, and so a caption, but no factor.
     p.enterTyres(u"170/060/017"_s, u"000/000/000"_s);
@@ -560,13 +572,20 @@ void TestOutput::wishedTyreWithoutFactorStopsOutput() {
 
     Panel::clickRadio(p.w().RadioButton2);
     QVERIFY(p.w().RadioButton2->isChecked());
-    QVERIFY(p.isOff());
+    QVERIFY(p.isSilent());
     QVERIFY(needleEndsAt(p.w().Image2, 0));
     QCOMPARE(p.toneFiles(), QStringList{u"80.wav"_s});
 
-    // With the wished tyre chosen the switch cannot be turned on.
+    // The switch is the user's: off, and on again, still silent for the wished tyre.
     p.clickSwitch();
     QVERIFY(p.isOff());
+    p.clickSwitch();
+    QVERIFY(p.isSilent());
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    // The factory tyre needs no factor.
+    Panel::clickRadio(p.w().RadioButton1);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(80));
 }
 
 void TestOutput::tyreEditRestartsRunningOutput_data() {
@@ -576,14 +595,14 @@ void TestOutput::tyreEditRestartsRunningOutput_data() {
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("before");
-    QTest::addColumn<int>("after"); // 0: the output ends off
+    QTest::addColumn<int>("after"); // 0: no tone, the switch left on
     // The factory tone is played again from its beginning.
     QTest::newRow("factory tyre") << false << false << u"MaskEdit3"_s << 2 << int(Qt::Key_8) << 80
                                   << 80;
     // 170/60-17 becomes 160/60-17, 196.0 cm: 80 Hz / 0.9608 = 83.3.
     QTest::newRow("wished tyre, new factor")
         << true << false << u"MaskEdit1"_s << 1 << int(Qt::Key_6) << 81 << 83;
-    // The reference typed as 0: the factor falls to 0 and the output stops.
+    // The reference typed as 0: the factor falls to 0 and the output falls silent.
     QTest::newRow("wished tyre, factor 0")
         << true << true << u"MaskEdit4"_s << 0 << int(Qt::Key_0) << 81 << 0;
 }
@@ -616,13 +635,143 @@ void TestOutput::tyreEditRestartsRunningOutput() {
 
     if (after == 0) {
         QCOMPARE(p.w().Faktor, 0.0);
-        QVERIFY(p.isOff());
+        QVERIFY(p.isSilent());
         QVERIFY(needleEndsAt(p.w().Image2, 0));
         return;
     }
     QVERIFY(p.isOn());
     QVERIFY(p.loops(after));
     QCOMPARE(p.plays.plays(after), (after == before ? playsBefore : 0) + 1);
+    QVERIFY(needleEndsAt(p.w().Image2, 100));
+}
+
+// Wished tyre 170/60-17 against the K 1's 204.0 cm at 100 km/h: 81 Hz. A digit of another
+// script is refused where it is typed, so the field, the factor and the tone say one thing.
+void TestOutput::foreignDigitsNeverReachTheTone_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("factor");
+    QTest::addColumn<int>("tone");
+    // AltGr+2 on a German keyboard. The 1 alone is a 1-inch rim: 72.1 cm, 226 Hz.
+    QTest::newRow("1² into the rim")
+        << u"MaskEdit3"_s << u"1²"_s << u"1  "_s << u"1:0,3534"_s << 226;
+    QTest::newRow("Arabic-Indic 120 over the width")
+        << u"MaskEdit1"_s << u"١٢٠"_s << u"170"_s << u"1:0,9789"_s << 81;
+    QTest::newRow("fullwidth 170 over the width")
+        << u"MaskEdit1"_s << u"１７０"_s << u"170"_s << u"1:0,9789"_s << 81;
+}
+
+void TestOutput::foreignDigitsNeverReachTheTone() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, factor);
+    QFETCH(int, tone);
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QVERIFY(p.loops(81));
+
+    auto* edit = p.find<MaskEdit>(field.toLatin1().constData());
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(edit->selectedText().size(), 3);
+    input::typeText(edit, typed);
+    QCOMPARE(edit->maskText(), shown);
+    QCOMPARE(p.w().Label12->text(), factor);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(tone));
+}
+
+// A size that comes without a key is computed as a typed one is: wished 170/60-18 (81 Hz)
+// becomes 120/60-18, 188.9 cm against 204.0 cm: 1:0,9260 and 86 Hz.
+void TestOutput::sizeWithoutKeyIsComputed_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("context menu") << u"context menu"_s;
+    QTest::newRow("drop") << u"drop"_s;
+}
+
+void TestOutput::sizeWithoutKeyIsComputed() {
+    QFETCH(QString, way);
+    Panel p;
+    p.enterTyres(u"170/060/018"_s);
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QCOMPARE(p.w().Label12->text(), u"1:0,9822"_s);
+    QVERIFY(p.loops(81));
+
+    MaskEdit* width = p.w().MaskEdit1;
+    width->setFocus(Qt::OtherFocusReason);
+    QTest::qWait(20); // lets the select-on-entry happen before the cursor is placed
+    width->setCursorPosition(0);
+    if (way == u"drop")
+        QVERIFY(input::dropText(width, u"120"_s));
+    else
+        QVERIFY(input::pasteFromContextMenu(width, u"120"_s));
+    QCOMPARE(width->maskText(), u"120"_s);
+    QCOMPARE(p.w().Label12->text(), u"1:0,9260"_s);
+    QCOMPARE(p.w().RadioButton2->text(), u"120/060-018"_s);
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(86));
+    QCOMPARE(p.plays.plays(86), 1);
+}
+
+// The rim retyped key by key while the wished tyre plays: "0", "01", "017". While it reads 0
+// there is no factor and so no tone, and the LED says so; the switch stays the user's, so the
+// tone comes back by itself with the sizes, unless the user switched off meanwhile.
+void TestOutput::sizeTypedThroughZero_data() {
+    QTest::addColumn<bool>("switchOffAtZero");
+    QTest::newRow("switch left on") << false;
+    QTest::newRow("switched off at 0") << true;
+}
+
+void TestOutput::sizeTypedThroughZero() {
+    QFETCH(bool, switchOffAtZero);
+    Panel p;
+    p.enterTyres(u"170/060/017"_s);
+    Panel::clickRadio(p.w().RadioButton2);
+    QVERIFY(p.runAt(100));
+    QVERIFY(p.loops(81));
+
+    MaskEdit* rim = p.w().MaskEdit3;
+    rim->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(rim->selectedText().size(), 3);
+    QTest::keyClick(rim, Qt::Key_0);
+    QCOMPARE(rim->maskText(), u"0  "_s);
+    QCOMPARE(p.w().Faktor, 0.0);
+    QVERIFY(p.isSilent());
+    QTRY_VERIFY(!p.output->sounding); // the output is stopped from the event loop
+    QVERIFY(needleEndsAt(p.w().Image2, 0));
+    QVERIFY(p.w().RadioButton2->isChecked());
+
+    if (switchOffAtZero) {
+        p.clickSwitch();
+        QVERIFY(p.isOff());
+    }
+    if (!rim->hasFocus()) {
+        rim->setFocus(Qt::OtherFocusReason);
+        QTest::qWait(20); // lets the select-on-entry happen before the cursor is placed
+    }
+    rim->setCursorPosition(1);
+    QTest::keyClick(rim, Qt::Key_1);
+    QCOMPARE(rim->maskText(), u"01 "_s);
+    if (switchOffAtZero) {
+        QVERIFY(p.isOff());
+    } else {
+        QVERIFY(p.isOn());
+        QVERIFY(p.loops(226)); // a 1-inch rim
+    }
+    QTest::keyClick(rim, Qt::Key_7);
+    QCOMPARE(rim->maskText(), u"017"_s);
+    QCOMPARE(p.w().Label12->text(), u"1:0,9789"_s);
+    if (switchOffAtZero) {
+        QVERIFY(p.isOff());
+        QVERIFY(needleEndsAt(p.w().Image2, 0));
+        return;
+    }
+    QVERIFY(p.isOn());
+    QVERIFY(p.loops(81));
     QVERIFY(needleEndsAt(p.w().Image2, 100));
 }
 

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void dialogCancelKeepsDistance_data();
     void dialogCancelKeepsDistance();
     void typedValuesSurviveMinimiseAndRestore();
+    void oneNumberSystem_data();
+    void oneNumberSystem();
     void meterCountsBehindOpenDialog_data();
     void meterCountsBehindOpenDialog();
 };
@@ -229,6 +231,14 @@ void TestTrip::dialogAccepts_data() {
     QTest::newRow("typed 7 and 4") << 45.3 << u"7"_s << u"4"_s << 7.4 << u"007,4"_s;
     QTest::newRow("empty kilometres") << 45.3 << u""_s << QString() << 0.3 << u"000,3"_s;
     QTest::newRow("comma refused in 12,5") << 45.3 << u"12,5"_s << QString() << 125.3 << u"125,3"_s;
+    QTest::newRow("typed 2147483648")
+        << 45.3 << u"2147483648"_s << QString() << 999.3 << u"999,3"_s;
+    QTest::newRow("typed 99999999999")
+        << 45.3 << u"99999999999"_s << QString() << 999.3 << u"999,3"_s;
+    QTest::newRow("typed -99999999999")
+        << 45.3 << u"-99999999999"_s << QString() << 0.3 << u"000,3"_s;
+    QTest::newRow("tenths 99999999999 held at 9")
+        << 45.3 << QString() << u"99999999999"_s << 45.9 << u"045,9"_s;
     QTest::newRow("tenths 0") << 45.3 << QString() << u"0"_s << 45.0 << u"045,0"_s;
     QTest::newRow("tenths 12 held at 9") << 45.3 << QString() << u"12"_s << 45.9 << u"045,9"_s;
     QTest::newRow("empty tenths") << 45.3 << QString() << u""_s << 45.0 << u"045,0"_s;
@@ -261,6 +271,52 @@ void TestTrip::dialogAccepts() {
     QVERIFY(!m.form2->isVisible());
     QVERIFY2(near(m.w().Wegstrecke, result), qPrintable(QString::number(m.w().Wegstrecke)));
     QCOMPARE(m.display(), text);
+}
+
+// Locales whose own digits are not ASCII: the meter and the dialog both show ASCII digits,
+// the meter with the locale's decimal separator, and the dialog reads what it shows.
+void TestTrip::oneNumberSystem_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("ar_EG") << u"ar_EG"_s << u"\u066b"_s;
+    QTest::newRow("fa_IR") << u"fa_IR"_s << u"\u066b"_s;
+    QTest::newRow("mr_IN") << u"mr_IN"_s << u"."_s;
+}
+
+void TestTrip::oneNumberSystem() {
+    QFETCH(QString, locale);
+    QFETCH(QString, separator);
+    // The widgets take the default locale when they are made; the others get theirs back.
+    struct DefaultLocale {
+        QLocale before;
+        explicit DefaultLocale(const QLocale& now) { QLocale::setDefault(now); }
+        ~DefaultLocale() { QLocale::setDefault(before); }
+    } in(QLocale{locale});
+    Meter m;
+    QCOMPARE(m.display(), u"123"_s + separator + u"9"_s);
+    QCOMPARE(m.w().Edit2->text(), u"64"_s + separator + u"90 cm"_s);
+
+    QStringList shown; // what the dialog's two fields show
+    {
+        ModalWatcher watcher(ModalWatcher::Wait::Active, [&](QWidget*) {
+            shown = {m.form2->SpinEdit1->text(), m.form2->SpinEdit2->text()};
+            QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton); // untouched
+        });
+        m.clickSet();
+    }
+    QCOMPARE(m.form2->Tag, 1);
+    QVERIFY2(near(m.w().Wegstrecke, 123.9), qPrintable(QString::number(m.w().Wegstrecke)));
+    QCOMPARE(shown, (QStringList{u"123"_s, u"9"_s}));
+    QCOMPARE(m.display(), u"123"_s + separator + u"9"_s);
+
+    // A step with the arrow key shows and gives the next value.
+    ModalWatcher stepping(ModalWatcher::Wait::Active, [&](QWidget*) {
+        QTest::keyClick(m.form2->SpinEdit1, Qt::Key_Up);
+        QCOMPARE(m.form2->SpinEdit1->text(), u"124"_s);
+        QTest::mouseClick(m.form2->JvXPButton7, Qt::LeftButton);
+    });
+    m.clickSet();
+    QVERIFY2(near(m.w().Wegstrecke, 124.9), qPrintable(QString::number(m.w().Wegstrecke)));
 }
 
 // The fields are filled when the dialog opens; coming back from the taskbar is no opening.

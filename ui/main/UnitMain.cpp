@@ -396,6 +396,7 @@ void TForm1::connectEvents() {
         connect(field, &MaskEdit::keyReleased, this, [this](int key, Qt::KeyboardModifiers shift) {
             guarded(this, [&] { MaskEdit1KeyUp(key, shift); });
         });
+        connect(field, &MaskEdit::editedWithoutKey, this, on([this] { MaskEdit1Change(); }));
     }
     connect(CheckBox1, &QCheckBox::toggled, this, on([this] { CheckBox1Click(); }));
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool checked) {
@@ -548,6 +549,10 @@ void TForm1::MaskEdit1KeyUp(int /*key*/, Qt::KeyboardModifiers /*shift*/) {
     SET_CHANGE(ComboBox1->pickedIndex());
 }
 
+void TForm1::MaskEdit1Change() {
+    SET_CHANGE(ComboBox1->pickedIndex());
+}
+
 // --- tone files and output ---------------------------------------------------------
 
 signal::ToneOutcome TForm1::MakeSound(std::int32_t Frequency, std::int32_t Duration,
@@ -566,10 +571,22 @@ void TForm1::waitForToneWrites() {
 void TForm1::CheckBox1Click() {
     JvLED1->setStatus(CheckBox1->isChecked());
     const int position = TrackBar1->position();
-    const int f = signal::toneFrequency(position, RadioButton2->isChecked(), Faktor);
+    const bool wished = RadioButton2->isChecked();
+    const int f = signal::toneFrequency(position, wished, Faktor);
     setTimerEnabled(*Timer2, false);
 
-    if (!CheckBox1->isChecked() || f <= 0 || position <= 0) {
+    if (!CheckBox1->isChecked() || position <= 0) {
+        stopOutput();
+        return;
+    }
+    // A size that reads 0 on the way to another one (the rim retyped as 0, 01, 017) leaves
+    // no factor: silent, and the LED says so, but the switch stays the user's. SET_CHANGE
+    // comes back here once the sizes are whole, and the tone for them plays.
+    if (signal::waitsForFactor(wished, Faktor)) {
+        silenceOutput();
+        return;
+    }
+    if (f <= 0) {
         stopOutput();
         return;
     }
@@ -612,6 +629,12 @@ void TForm1::toneWriteFailed(const QString& path, signal::ToneOutcome::Status st
     if (!CheckBox1->isChecked())
         return;
     JvWavePlayer1Failed(toneFailure(path, status, error));
+}
+
+void TForm1::silenceOutput() {
+    JvLED1->setStatus(false);
+    SET_NEEDLE(0);
+    JvWavePlayer1->stop();
 }
 
 void TForm1::stopOutput() {
@@ -761,8 +784,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+// The locale the widgets take too (the system's, unless the program sets another): the
+// trip dialog beside the meter follows the same one.
 QChar TForm1::decimalPoint() const {
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.front();
 }
 

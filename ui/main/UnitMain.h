@@ -61,6 +61,8 @@ public:
     void SET_CHANGE(int index);
     void ComboBox1Select();
     void MaskEdit1KeyUp(int key, Qt::KeyboardModifiers shift);
+    // A size field's text changed without a key (pasted, dropped): no release will follow.
+    void MaskEdit1Change();
     // Makes the tone of `Frequency` and has the cache keep it, off the window thread; the
     // outcome holds the tone to play, or what stops it when that is known at once. It shows
     // nothing, the caller tells the user.
@@ -160,6 +162,8 @@ private:
     void nameForAssistiveTechnology();
 
     void stopOutput();
+    // No tone and the LED off, with the switch left as it is.
+    void silenceOutput();
     void showToneFailure(std::int32_t frequency, const signal::ToneOutcome& outcome);
     QString toneFailure(const QString& path, signal::ToneOutcome::Status status,
                         std::error_code error) const;

@@ -2,14 +2,14 @@
 
 #include "signal/Logging.h"
 #include "signal/Messages.h"
-#include "signal/QueuedReport.h"
-#include "signal/ToneSeam.h"
+#include "signal/ToneLoop.h"
 #include "signal/WaveFormat.h"
 
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 
@@ -40,11 +40,11 @@ constexpr int kOpenNoWebAudio = 1;
 constexpr int kStateRunning = 0;
 
 // A new tone starts at least this far beyond the audio clock's reading: the audio thread may
-// have rendered up to its latency ahead of it already, and the message must reach it.
+// have rendered up to twice its latency ahead of it already (it renders in bursts), and the
+// message must reach it. Never beyond the lead every output promises.
 constexpr double kJoinMarginS = 0.010;
 constexpr double kMinLeadS = 0.030;
-// A context the browser has not let run within this long was refused.
-constexpr int kStartWaitMs = 2000;
+constexpr double kMaxLeadS = ToneOutput::kHandOverLeadMs / 1000.0;
 
 int g_lastId = 0;
 std::map<int, WebAudioOutput*>& outputs() {
@@ -66,16 +66,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mireldaWebAudioState(int id, int state) {
 
 namespace mirelda::platform {
 
+using Clock = signal::StreamWatch::Clock;
+
 WebAudioOutput::WebAudioOutput(QObject* parent)
     : ToneOutput(parent)
     , m_id(++g_lastId) {
     outputs()[m_id] = this;
-    m_startWait.setSingleShot(true);
-    m_startWait.setInterval(kStartWaitMs);
-    connect(&m_startWait, &QTimer::timeout, this, [this] {
-        if (m_playing && mireldaAudioState(m_id) != kStateRunning)
-            fail(signal::SoundFault::NotAllowed);
-    });
+    m_watchTimer.setSingleShot(true);
+    m_watchTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_watchTimer, &QTimer::timeout, this, &WebAudioOutput::checkWatch);
 }
 
 WebAudioOutput::~WebAudioOutput() {
@@ -98,33 +97,38 @@ bool WebAudioOutput::open() {
     return true;
 }
 
+// Where the audio clock stands, in frames of the tones' rate.
+std::int64_t WebAudioOutput::clockFrame() const {
+    return static_cast<std::int64_t>(std::floor(mireldaAudioTime(m_id) * signal::kSampleRate));
+}
+
 void WebAudioOutput::play(std::shared_ptr<const OutputTone> tone) {
-    if (!m_playing) { // a switch-on: a new session
-        ++m_session;
-        m_reported = false;
+    const bool switchOn = !m_playing;
+    if (switchOn) {
+        m_sessions.begin();
         m_running = false;
     }
     if (!open()) {
-        report(m_session, signal::soundFailure(false, signal::SoundFault::NoWebAudio));
+        report(signal::SoundFault::NoWebAudio, "no audio context");
         return;
     }
-    if (mireldaAudioState(m_id) == kStateRunning)
-        m_running = true;
-    else if (!m_startWait.isActive())
-        m_startWait.start();
+    if (switchOn) {
+        if (mireldaAudioState(m_id) == kStateRunning) {
+            m_running = true;
+            m_watch.progress(clockFrame(), Clock::now());
+        } else {
+            m_watch.opening(Clock::now()); // until the browser lets it run
+        }
+        armWatch();
+    }
 
     const double rate = signal::kSampleRate;
-    const double now = mireldaAudioTime(m_id);
-    const double lead = std::max(kMinLeadS, 2 * mireldaAudioLatency(m_id) + kJoinMarginS);
-    const auto earliest = static_cast<std::int64_t>(std::ceil((now + lead) * rate));
-    std::int64_t at = earliest;
-    if (m_playing && m_tone && !m_tone->samples.isEmpty()) {
-        // The old tone's next period start at or after the earliest frame still to come.
-        const auto frames = std::int64_t(m_tone->samples.size());
-        const std::int64_t into = std::max<std::int64_t>(earliest - m_toneStart, 0);
-        at = m_toneStart + into / frames * frames +
-             signal::nextPeriodStart(frames, m_tone->periods, into % frames);
-    }
+    const double lead =
+        std::clamp(2 * mireldaAudioLatency(m_id) + kJoinMarginS, kMinLeadS, kMaxLeadS);
+    const auto earliest =
+        static_cast<std::int64_t>(std::ceil((mireldaAudioTime(m_id) + lead) * rate));
+    const std::int64_t at =
+        m_playing && m_tone ? signal::joinFrame(*m_tone, m_toneStart, earliest) : earliest;
     mireldaAudioPlay(m_id, reinterpret_cast<const unsigned char*>(tone->samples.constData()),
                      int(tone->samples.size()), signal::kSampleRate, double(at) / rate);
     m_toneStart = at;
@@ -139,7 +143,8 @@ void WebAudioOutput::setVolume(double linear) {
 }
 
 void WebAudioOutput::silence() {
-    m_startWait.stop();
+    m_watch.stop();
+    m_watchTimer.stop();
     if (m_open)
         mireldaAudioStop(m_id);
     m_playing = false;
@@ -148,7 +153,7 @@ void WebAudioOutput::silence() {
 
 void WebAudioOutput::stop() {
     silence();
-    ++m_session; // whatever the context still reports is about the old session
+    m_sessions.end(); // whatever the context still reports is about the old session
 }
 
 void WebAudioOutput::close() {
@@ -158,33 +163,55 @@ void WebAudioOutput::close() {
     m_open = false;
 }
 
+bool WebAudioOutput::endSession(quint64 session) {
+    if (!m_sessions.isCurrent(session))
+        return false;
+    stop();
+    return true;
+}
+
 void WebAudioOutput::contextChanged(int state) {
+    if (!m_playing)
+        return;
     if (state == kStateRunning) {
         m_running = true;
-        m_startWait.stop();
+        m_watch.progress(clockFrame(), Clock::now());
+        armWatch();
         return;
     }
-    if (m_playing)
-        fail(m_running ? signal::SoundFault::Suspended : signal::SoundFault::NotAllowed);
+    if (m_running)
+        report(signal::SoundFault::Suspended, "the browser stopped the audio context");
+    else
+        report(signal::SoundFault::NotAllowed, "the browser did not let the audio context run");
 }
 
-void WebAudioOutput::fail(signal::SoundFault fault) {
-    if (m_reported)
+void WebAudioOutput::armWatch() {
+    using namespace std::chrono;
+    const auto wait = ceil<milliseconds>(m_watch.deadline() - Clock::now());
+    m_watchTimer.start(std::max(wait, 0ms));
+}
+
+void WebAudioOutput::checkWatch() {
+    switch (m_watch.verdict(clockFrame(), Clock::now())) {
+    case signal::StreamWatch::Verdict::Waiting:
+        if (m_watch.watching())
+            armWatch();
+        break;
+    case signal::StreamWatch::Verdict::NoAnswer:
+        report(signal::SoundFault::NotAllowed, "the audio context did not start in time");
+        break;
+    case signal::StreamWatch::Verdict::Stalled:
+        report(signal::SoundFault::Suspended, "the audio clock has stood still too long");
+        break;
+    }
+}
+
+void WebAudioOutput::report(signal::SoundFault fault, const char* words) {
+    if (!m_sessions.claimReport(m_sessions.current()))
         return;
-    m_reported = true;
-    qCWarning(signal::lcAudio) << (m_running ? "the browser stopped the audio context"
-                                             : "the browser did not let the audio context run");
-    report(m_session, signal::soundFailure(m_running, fault));
-}
-
-void WebAudioOutput::report(quint64 session, const QString& message) {
+    qCWarning(signal::lcAudio) << words;
     // Told from the event loop, never inside the browser's event or a handler of ours.
-    signal::queueReport(this, [this, session, message] {
-        if (session != m_session)
-            return;
-        stop();
-        Q_EMIT failed(message);
-    });
+    reportFailure(m_sessions.current(), signal::soundFailure(m_running, fault));
 }
 
 std::unique_ptr<ToneOutput> makeSystemOutput() {

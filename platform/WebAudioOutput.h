@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ToneOutput.h"
+#include "signal/OutputSession.h"
+#include "signal/StreamWatch.h"
 
 #include <QTimer>
 
@@ -20,7 +22,8 @@ namespace mirelda::platform {
 // of ours and nothing to feed. Browsers let sound start only from the user's click or tap, so
 // the context is made or resumed inside play(), which Qt calls from within the browser's own
 // input event (Qt for WebAssembly delivers input synchronously). A context the browser
-// suspends or closes, or one that does not start, takes the stop path with one message.
+// suspends or closes, one that does not start, and one whose clock stands still take the stop
+// path with one message. The join, the sessions and the waits are the tone core's.
 class WebAudioOutput final : public ToneOutput {
     Q_OBJECT
 public:
@@ -36,24 +39,29 @@ public:
     // asking, or a resume was refused.
     void contextChanged(int state);
 
+protected:
+    bool endSession(quint64 session) override;
+
 private:
     bool open();
     void silence();
-    void fail(signal::SoundFault fault);
-    void report(quint64 session, const QString& message);
+    std::int64_t clockFrame() const;
+    void armWatch();
+    void checkWatch();
+    void report(signal::SoundFault fault, const char* words);
 
     int m_id;                     // ours in WebAudio.js
     bool m_open = false;          // the context is made
-    bool m_running = false;       // it has run since this play began
+    bool m_running = false;       // it has run since this session began
     bool m_playing = false;       // a tone is scheduled
-    bool m_reported = false;      // a failure went out already for this session
     double m_volume = 1.0;        // linear
     std::int64_t m_toneStart = 0; // audio-clock frame (at 11025 Hz) where m_tone's loop began
     std::shared_ptr<const OutputTone> m_tone;
-    // One per switch-on; a stop and every start from silence begin a new one, and reports of
-    // an older one are dropped.
-    quint64 m_session = 0;
-    QTimer m_startWait; // the context must run within it, or the browser refused
+    signal::OutputSession m_sessions; // one per switch-on
+    // The context must run within the connect limit (else the browser refused it), and its
+    // clock go on while it plays.
+    signal::StreamWatch m_watch;
+    QTimer m_watchTimer; // due at m_watch's deadline
 };
 
 } // namespace mirelda::platform

@@ -1,5 +1,6 @@
 #include "DisplayFailure.h"
 #include "platform/ProcessSignals.h"
+#include "platform/ProgramWindow.h"
 #include "platform/Translations.h"
 #include "ui/Style.h"
 #include "ui/main/ModelPictures.h"
@@ -33,6 +34,6 @@ int main(int argc, char** argv) {
     const QString programDir = QCoreApplication::applicationDirPath();
 #endif
     TForm1 Form1(programDir);
-    Form1.show();
+    showProgramWindow(Form1);
     return QApplication::exec();
 }

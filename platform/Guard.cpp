@@ -7,16 +7,8 @@
 namespace mirelda::platform {
 
 void showErrorBox(QWidget* parent, const QString& text) {
-#ifdef Q_OS_WASM
-    // The browser's event loop cannot be entered a second time: the box shows, modal, the
-    // program goes on, and the box goes when it is closed.
-    auto* box = new QMessageBox(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-#else
     QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
     box.exec();
-#endif
 }
 
 namespace detail {

@@ -81,15 +81,30 @@ def measure(root, work, runs, row, problems, verdict, median):
             window = page_test.Window(page)
             window.wait_shown()
             recorder.wait_for_data()
-            time.sleep(2)  # past the start's own work
-            for _ in range(3 if runs < 10 else 5):
-                idle.append(cpu_share(browser, 10))
+            # Past the start's own work: the service worker has stored every file.
+            cdp.wait_until(lambda: page.evaluate("!!navigator.serviceWorker.controller"),
+                           30, 0.1, "the service worker")
+            # Once on and off before measuring: the idle page then stands as it does between
+            # the tones (the focus on "Ausgabe aktiv", not in a blinking edit field).
             start = recorder.frames()
             window.click(web.preset_center(50))
             page_test.wait_for_sound(recorder, start, "the tone")
-            time.sleep(1)
+            window.click(web.checkbox_point())
+            page_test.wait_for_silence(recorder, "silence")
+            time.sleep(3)
+            # Interleaved, so that whatever else the machine does falls on both alike.
             for _ in range(3 if runs < 10 else 5):
+                idle.append(cpu_share(browser, 10))
+                start = recorder.frames()
+                window.click(web.preset_center(50))
+                page_test.wait_for_sound(recorder, start, "the tone")
+                time.sleep(1)
                 looping.append(cpu_share(browser, 10))
+                window.click(web.checkbox_point())
+                page_test.wait_for_silence(recorder, "silence")
+                time.sleep(1)
+            window.click(web.preset_center(50))
+            time.sleep(1)
             # Switches 50 <-> 100 km/h, each given a second; the silence around each.
             for i in range(10):
                 before = recorder.frames()
@@ -100,11 +115,13 @@ def measure(root, work, runs, row, problems, verdict, median):
             window.click(web.checkbox_point())
             page.close()
         row(group, "CPU, page idle", "%.2f %% of a core (n=%d)" % (median(idle), len(idle)), "",
-            "", "utime+stime of every process of the browser, /proc/<pid>/stat, 10 s windows")
+            "", "utime+stime of every process of the browser, /proc/<pid>/stat, 10 s windows, "
+            "the output off")
         above = median(looping) - median(idle)
         row(group, "CPU while a tone loops, above idle", "%.2f %% of a core (n=%d)" %
             (above, len(looping)), "≤ 1 %", verdict(above <= 1.0),
-            "the same, looping %.2f %% against idle %.2f %%" % (median(looping), median(idle)))
+            "the same, looping %.2f %% against idle %.2f %%, interleaved" %
+            (median(looping), median(idle)))
         row(group, "silence at a switch, worst", "%.2f ms (n=%d)" % (max(gaps) * 1000, len(gaps)),
             "≤ 2 ms", verdict(max(gaps) <= 0.002),
             "ten preset clicks 50 ↔ 100 km/h; longest run of |sample| ≤ 32 in the second "

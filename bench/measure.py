@@ -8,7 +8,7 @@ quick = os.environ.get("BENCH_QUICK") == "1"
 reps = 5 if quick else 15
 runs = 5 if quick else 25
 work = tempfile.mkdtemp(prefix="mirelda-bench.")
-# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio, windows): a subset, for a closer
+# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio, windows, web): a subset, for a closer
 # look.
 only = set(filter(None, os.environ.get("BENCH_ONLY", "").split(",")))
 
@@ -365,6 +365,10 @@ if wanted("stall"):
 for server in ("PulseAudio", "PipeWire") if wanted("audio") else ():
     audio(server)
     reference(server)
+if wanted("web"):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import web_bytes
+    web_bytes.measure(root, row, problems, verdict)
 if wanted("windows"):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import windows

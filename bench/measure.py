@@ -365,6 +365,10 @@ if wanted("stall"):
 for server in ("PulseAudio", "PipeWire") if wanted("audio") else ():
     audio(server)
     reference(server)
+if wanted("web"):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import web_bytes
+    web_bytes.measure(root, row, problems, verdict)
 if wanted("windows"):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import windows

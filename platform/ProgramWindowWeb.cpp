@@ -2,7 +2,6 @@
 
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <qpa/qplatformscreen.h>
 
@@ -31,18 +30,14 @@ void fitScreen(QScreen* screen, QSize window) {
 
 void showProgramWindow(QWidget& window) {
     const QSize size = window.size();
-    window.setWindowFlag(Qt::FramelessWindowHint);
     QScreen* screen = window.screen();
     fitScreen(screen, size);
-    // A phone turned or a browser window resized: the element changes its size, the scale
-    // follows, and the window is laid over the whole screen again at its new scale.
-    QObject::connect(screen, &QScreen::geometryChanged, &window, [&window, screen, size] {
-        fitScreen(screen, size);
-        if (QWindow* handle = window.windowHandle())
-            handle->setGeometry(QRect(QPoint(0, 0), size));
-    });
-    window.move(0, 0);
-    window.show();
+    // A phone turned or a browser window resized: the element changes its size and the scale
+    // follows; the window, full screen, is laid over the whole of it again.
+    QObject::connect(screen, &QScreen::geometryChanged, &window,
+                     [screen, size] { fitScreen(screen, size); });
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.showFullScreen();
 }
 
 } // namespace mirelda::platform

@@ -5,6 +5,27 @@ silence at a switch of tone. Used by bench/measure.py."""
 import os, re, shutil, struct, subprocess, time
 
 
+def tools_env(root):
+    """tools/windows.env as a dict: NAME=value lines, ${NAME} of a line above expanded."""
+    values = {}
+    with open(os.path.join(root, "tools", "windows.env")) as f:
+        for line in f:
+            m = re.match(r"^([a-z_]+)=(.*)$", line.strip())
+            if m:
+                values[m.group(1)] = re.sub(r"\$\{([a-z_]+)\}", lambda v: values[v.group(1)],
+                                            m.group(2))
+    return values
+
+
+def build_version(release):
+    """The program's version as the Windows build has it (PROJECT_VERSION)."""
+    with open(os.path.join(release, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                return line.strip().split("=", 1)[1]
+    return None
+
+
 def measure(root, work, runs, row, problems, verdict, median):
     windows = os.path.join(root, "build", "windows")
     stage = os.path.join(windows, "package", "Mirelda")
@@ -26,8 +47,11 @@ def measure(root, work, runs, row, problems, verdict, median):
                              "-nolisten", "tcp"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
     display = ":" + xvfb.stdout.readline().decode().strip()
-    env = dict(os.environ, WINEPREFIX=os.path.join(windows, "wine"), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=display, LANG="de_DE.UTF-8")
+    wine = tools_env(root)
+    env = dict(os.environ, WINEPREFIX=os.path.join(root, wine["mirelda_wine_prefix"]),
+               WINEDEBUG=wine["mirelda_wine_debug"],
+               WINEDLLOVERRIDES=wine["mirelda_wine_dll_overrides"], DISPLAY=display,
+               LANG="de_DE.UTF-8")
     for var in ("WINEPATH", "QT_QPA_PLATFORM", "LC_ALL"):
         env.pop(var, None)
     subprocess.run(["wineserver", "-p"], env=env)  # stays: its start is not the program's
@@ -45,8 +69,10 @@ def measure(root, work, runs, row, problems, verdict, median):
         # painting; Windows mixes in a service of its own. So the budgets are judged with the
         # driver's stream at 100 ms at the server (the output's own buffer), and Wine's default
         # is shown beside them.
-        default = looping(app, env, work, problems, "default")
-        padded = looping(app, dict(env, PULSE_LATENCY_MSEC="100"), work, problems, "padded")
+        title = "Mirelda V%s" % build_version(release)
+        default = looping(app, env, work, problems, "default", title)
+        padded = looping(app, dict(env, PULSE_LATENCY_MSEC="100"), work, problems, "padded",
+                         title)
         report(default, padded, idle, row, verdict)
     finally:
         subprocess.run(["wineserver", "--kill"], env=env)
@@ -83,7 +109,7 @@ def startup(app, env, runs, row, problems, verdict, median):
         verdict(m / b <= 1.2), "")
 
 
-WINDOW = ("^Mirelda V1.3$", "^Mirelda baseline$")
+BASELINE_WINDOW = "^Mirelda baseline$"
 # Clock ticks of 10 ms: over 20 s, 0.05 % of a core.
 CPU_SECONDS = 20
 
@@ -156,7 +182,7 @@ def process_cpu(app, env, program):
     proc = subprocess.Popen(["wine", os.path.join(app, program)], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        if not find_window(env, WINDOW[1]):
+        if not find_window(env, BASELINE_WINDOW):
             return None
         time.sleep(2)
         return cpu_split(re.escape(program), CPU_SECONDS)
@@ -176,7 +202,7 @@ def loud(raw, seconds):
     return n > 0 and max(abs(s) for s in samples) > 1000
 
 
-def looping(app, env, work, problems, name):
+def looping(app, env, work, problems, name, title):
     """The program itself: a preset clicked (which switches the output on), CPU while its tone
     loops, then presets switched; the null sink recorded throughout. None when it could not
     be driven."""
@@ -189,9 +215,9 @@ def looping(app, env, work, problems, name):
     program = subprocess.Popen(["wine", os.path.join(app, "mirelda.exe")], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        window = find_window(env, WINDOW[0])
+        window = find_window(env, "^%s$" % re.escape(title))
         if not window:
-            problems.append("Windows: no window \"Mirelda V1.3\" within 60 s")
+            problems.append("Windows: no window \"%s\" within 60 s" % title)
             return None
 
         def click(x, y):

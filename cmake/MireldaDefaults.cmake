@@ -5,6 +5,17 @@ if(MIRELDA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzzers' tree: libFuzzer's coverage in every target, with the sanitizers that turn a
+# quiet fault into a crash it counts.
+if(MIRELDA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "MIRELDA_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # ThreadSanitizer, in a tree of its own (it does not go with AddressSanitizer): tools/test
 # builds the tests where the sound library's thread and the tone writer meet ours.
 option(MIRELDA_TSAN "Build with ThreadSanitizer" OFF)

@@ -14,7 +14,16 @@ if(NOT DEFINED MIRELDA_WINDOWS_QT AND DEFINED ENV{MIRELDA_WINDOWS_QT})
     set(MIRELDA_WINDOWS_QT $ENV{MIRELDA_WINDOWS_QT})
 endif()
 if(NOT DEFINED MIRELDA_WINDOWS_QT)
-    set(MIRELDA_WINDOWS_QT /var/cache/mirelda/qt-6.4.2-mingw)
+    # Where the Windows tools put it (tools/windows.env: NAME=value lines, ${NAME} of a line
+    # above expanded).
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../tools/windows.env windows_env
+        REGEX "^mirelda_windows_qt_[a-z]+=")
+    foreach(line IN LISTS windows_env)
+        string(REGEX MATCH "^([a-z_]+)=(.*)$" _ "${line}")
+        string(CONFIGURE "${CMAKE_MATCH_2}" value)
+        set(${CMAKE_MATCH_1} "${value}")
+    endforeach()
+    set(MIRELDA_WINDOWS_QT ${mirelda_windows_qt_default})
 endif()
 # Try-compiles see the same settings.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MIRELDA_WINDOWS_QT)

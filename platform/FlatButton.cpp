@@ -13,6 +13,9 @@ const QColor kFocus(255, 200, 60);
 constexpr qreal kRadius = 2.0;
 } // namespace
 
+FlatButton::FlatButton(QWidget* parent)
+    : FlatButton(QString(), parent) {}
+
 FlatButton::FlatButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent) {
     setFlat(true);

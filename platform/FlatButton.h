@@ -10,6 +10,7 @@ class FlatButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(int tag READ tag WRITE setTag)
 public:
+    explicit FlatButton(QWidget* parent = nullptr);
     explicit FlatButton(const QString& caption, QWidget* parent = nullptr);
 
     int tag() const { return m_tag; }

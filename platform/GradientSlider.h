@@ -10,6 +10,7 @@ namespace mirelda::platform {
 // valueChanged(int) is the position-change event.
 class GradientSlider : public QAbstractSlider {
     Q_OBJECT
+    Q_PROPERTY(QColor gradientColor READ gradientColor WRITE setGradientColor)
 public:
     explicit GradientSlider(QWidget* parent = nullptr);
 

@@ -17,6 +17,9 @@ void outline(QPainter& painter, const QRect& pixels, const QColor& color) {
 }
 } // namespace
 
+GroupBox::GroupBox(QWidget* parent)
+    : QGroupBox(parent) {}
+
 GroupBox::GroupBox(const QString& title, QWidget* parent)
     : QGroupBox(title, parent) {}
 

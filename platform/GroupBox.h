@@ -11,6 +11,7 @@ class GroupBox : public QGroupBox {
     Q_OBJECT
 
 public:
+    explicit GroupBox(QWidget* parent = nullptr);
     explicit GroupBox(const QString& title, QWidget* parent = nullptr);
 
 protected:

@@ -6,8 +6,12 @@
 
 namespace mirelda::platform {
 
+QString messageBoxTitle() {
+    return QStringLiteral("Mirelda");
+}
+
 void showErrorBox(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, messageBoxTitle(), text, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -9,8 +9,12 @@ class QWidget;
 
 namespace mirelda::platform {
 
-// The standard error box: stop icon, the error's text, one OK button. The title is left to
-// the platform (it shows the application's name).
+// The title of every message box of the program: its name as the user knows it. Left to the
+// platform, a box would show the executable's name, "mirelda".
+QString messageBoxTitle();
+
+// The standard error box: stop icon, the program's name as title, the error's text, one OK
+// button.
 void showErrorBox(QWidget* parent, const QString& text);
 
 namespace detail {

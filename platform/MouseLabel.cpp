@@ -4,6 +4,9 @@
 
 namespace mirelda::platform {
 
+MouseLabel::MouseLabel(QWidget* parent)
+    : MouseLabel(QString(), parent) {}
+
 MouseLabel::MouseLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent) {
     setMouseTracking(true);

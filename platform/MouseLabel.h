@@ -8,6 +8,7 @@ namespace mirelda::platform {
 class MouseLabel : public QLabel {
     Q_OBJECT
 public:
+    explicit MouseLabel(QWidget* parent = nullptr);
     explicit MouseLabel(const QString& text, QWidget* parent = nullptr);
 
 Q_SIGNALS:

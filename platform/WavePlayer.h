@@ -42,12 +42,12 @@ public:
     // Ends the sound and frees the output's resources; a later play() opens anew.
     void release();
 
-    // The sound server is the output unless another is set here (tests do).
+    // The system's output (makeSystemOutput) unless another is set here (tests do).
     void setOutput(std::unique_ptr<ToneOutput> output);
 
 Q_SIGNALS:
-    // The sound could not start or broke off; nothing plays now. German text that
-    // names the cause.
+    // The sound could not start or broke off; nothing plays now. The message, in the
+    // user's language, names the cause.
     void failed(const QString& message);
 
 private:

@@ -109,7 +109,7 @@ void WebAudioOutput::play(std::shared_ptr<const OutputTone> tone) {
         m_running = false;
     }
     if (!open()) {
-        report(signal::SoundFault::NoWebAudio, "no audio context");
+        report(signal::SoundFault::NoOutput, "no audio context");
         return;
     }
     if (switchOn) {
@@ -180,9 +180,9 @@ void WebAudioOutput::contextChanged(int state) {
         return;
     }
     if (m_running)
-        report(signal::SoundFault::Suspended, "the browser stopped the audio context");
+        report(signal::SoundFault::Ended, "the browser stopped the audio context");
     else
-        report(signal::SoundFault::NotAllowed, "the browser did not let the audio context run");
+        report(signal::SoundFault::Refused, "the browser did not let the audio context run");
 }
 
 void WebAudioOutput::armWatch() {
@@ -198,10 +198,10 @@ void WebAudioOutput::checkWatch() {
             armWatch();
         break;
     case signal::StreamWatch::Verdict::NoAnswer:
-        report(signal::SoundFault::NotAllowed, "the audio context did not start in time");
+        report(signal::SoundFault::Refused, "the audio context did not start in time");
         break;
     case signal::StreamWatch::Verdict::Stalled:
-        report(signal::SoundFault::Suspended, "the audio clock has stood still too long");
+        report(signal::SoundFault::Ended, "the audio clock has stood still too long");
         break;
     }
 }

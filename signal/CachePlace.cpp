@@ -11,17 +11,12 @@ namespace mirelda::signal {
 
 namespace {
 
-constexpr int kOwnLevelsBeside = 1;    // Sound
-constexpr int kOwnLevelsUserCache = 2; // mirelda/Sound
+constexpr int kOwnLevelsBeside = 1; // toneDirName() alone: the folder above is the user's
 
 } // namespace
 
 QString cacheDirPath(const QString& programDir) {
-    return QDir(programDir).filePath(QStringLiteral("Sound"));
-}
-
-QString toneFileName(std::int32_t frequency) {
-    return QString::number(frequency) + QStringLiteral(".wav");
+    return QDir(programDir).filePath(toneDirName());
 }
 
 CachePlace::CachePlace()
@@ -50,7 +45,7 @@ ToneDirectory* CachePlace::reopen() {
     return m_directory.get();
 }
 
-CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir) {
+CachePlace chooseCacheDir(const QString& programDir, const SystemPath& userCacheDir) {
     if (!programDir.isEmpty()) {
         const QString beside = cacheDirPath(programDir);
         CachePlace place(beside,
@@ -58,10 +53,12 @@ CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir
         if (!place.error())
             return place;
         qCInfo(lcCache).noquote() << "the tones go to the user's cache, not beside the program:"
-                                  << place.fault() << ":" << reasonText(place.error());
+                                  << place.fault() << ":"
+                                  << QString::fromStdString(place.error().message());
     }
-    return {userCacheDir,
-            [userCacheDir] { return openPrivateDirectory(userCacheDir, kOwnLevelsUserCache); }};
+    const auto ownLevels = int(userCacheLevels().size());
+    return {userCacheDir.text(),
+            [userCacheDir, ownLevels] { return openPrivateDirectory(userCacheDir, ownLevels); }};
 }
 
 } // namespace mirelda::signal

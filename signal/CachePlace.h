@@ -1,10 +1,10 @@
 #pragma once
 
+#include "signal/CacheRules.h"
 #include "signal/ToneDirectory.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <system_error>
@@ -13,8 +13,6 @@ namespace mirelda::signal {
 
 // The cache directory beside the program.
 QString cacheDirPath(const QString& programDir);
-// The name of a frequency's tone file in the cache directory.
-QString toneFileName(std::int32_t frequency);
 
 // Where the tone files go: a directory made and checked once, then used through its open
 // handle alone; opened again only when it went, or could not be opened before.
@@ -46,8 +44,9 @@ private:
 
 // Beside the program (`programDir`/Sound) when it can be used there: made if missing, this
 // user's alone. Otherwise `userCacheDir`, made with its missing parents for this user alone;
-// its last two levels ("mirelda/Sound") are the program's own and must be the user's. An empty
-// `programDir` goes straight to `userCacheDir`, as for a program installed for every account.
-CachePlace chooseCacheDir(const QString& programDir, const QString& userCacheDir);
+// its last levels (userCacheLevels(), "mirelda/Sound") are the program's own and must be the
+// user's. An empty `programDir` goes straight to `userCacheDir`, as for a program installed for
+// every account.
+CachePlace chooseCacheDir(const QString& programDir, const SystemPath& userCacheDir);
 
 } // namespace mirelda::signal

@@ -1,6 +1,7 @@
 #include "signal/Messages.h"
 
 #include "signal/WaveFormat.h"
+#include "signal/WindowsFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +121,9 @@ QString reasonText(std::error_code error) {
             return QCoreApplication::translate("Messages", "Gehört einem anderen Benutzer");
         case FileFault::OpenToOthers:
             return QCoreApplication::translate("Messages", "Ist für andere Benutzer beschreibbar");
+        case FileFault::HeldByOther:
+            return QCoreApplication::translate("Messages",
+                                               "Ein anderes Programm hält die Datei geöffnet");
         case FileFault::Unexpected:
             return unknownError();
         }
@@ -127,6 +131,13 @@ QString reasonText(std::error_code error) {
     }
     if (error.category() == std::generic_category() || error.category() == std::system_category())
         return errnoText(error.value());
+    if (const std::error_condition same = error.default_error_condition();
+        same.category() == std::generic_category())
+        return errnoText(same.value());
+    // Windows' code is what the user can look up, and what help can make sense of.
+    if (std::strcmp(error.category().name(), kWindowsCategoryName) == 0)
+        return QCoreApplication::translate("Messages", "Fehler des Betriebssystems (Code %1)")
+            .arg(error.value());
     return unknownError();
 }
 
@@ -156,7 +167,10 @@ QString unknownError() {
     return QCoreApplication::translate("Messages", "Unbekannter Fehler");
 }
 
-QString reasonText(SoundFault fault) {
+namespace {
+
+// What went wrong at a desktop's sound server, in its words.
+QString serverReason(SoundFault fault) {
     switch (fault) {
     case SoundFault::NoServer:
         return QCoreApplication::translate("Messages", "Kein Tonserver erreichbar.");
@@ -179,35 +193,112 @@ QString reasonText(SoundFault fault) {
                                            "Der Tonserver nimmt das Tonformat nicht an.");
     case SoundFault::NoLibrary:
         return QCoreApplication::translate(
-            "Messages", "Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar.");
+            "Messages", "Die Client-Bibliothek des Tonservers fehlt oder ist unbrauchbar.");
     case SoundFault::NoDevice:
-        return QCoreApplication::translate("Messages", "Es ist kein Audioausgabegerät vorhanden.");
     case SoundFault::DeviceLost:
-        return QCoreApplication::translate("Messages",
-                                           "Das Audioausgabegerät ist nicht mehr verfügbar.");
     case SoundFault::NoAudioService:
-        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst läuft nicht.");
     case SoundFault::BadTone:
-        return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
-    case SoundFault::NoWebAudio:
-        return QCoreApplication::translate("Messages", "Der Browser kann keinen Ton ausgeben.");
-    case SoundFault::NotAllowed:
-        return QCoreApplication::translate("Messages",
-                                           "Der Browser hat die Tonausgabe nicht freigegeben.");
-    case SoundFault::Suspended:
-        return QCoreApplication::translate("Messages",
-                                           "Der Browser hat die Tonausgabe angehalten.");
     case SoundFault::Other:
         break;
     }
     return QCoreApplication::translate("Messages", "Der Tonserver meldet einen Fehler.");
 }
 
-QString soundFailure(bool whilePlaying, SoundFault fault) {
+// The same on Windows, of the device and the audio service.
+QString deviceReason(SoundFault fault) {
+    switch (fault) {
+    case SoundFault::NoServer:
+    case SoundFault::NoAudioService:
+        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst läuft nicht.");
+    case SoundFault::Refused:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät verweigert den Zugriff.");
+    case SoundFault::NoAnswer:
+        return QCoreApplication::translate("Messages", "Der Windows-Audiodienst antwortet nicht.");
+    case SoundFault::Stalled:
+        return QCoreApplication::translate(
+            "Messages", "Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.");
+    case SoundFault::ConnectionLost:
+    case SoundFault::DeviceLost:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät ist nicht mehr verfügbar.");
+    case SoundFault::Ended:
+        return QCoreApplication::translate("Messages",
+                                           "Der Windows-Audiodienst hat die Wiedergabe beendet.");
+    case SoundFault::NoOutput:
+    case SoundFault::NoDevice:
+        return QCoreApplication::translate("Messages", "Es ist kein Audioausgabegerät vorhanden.");
+    case SoundFault::FormatRefused:
+        return QCoreApplication::translate("Messages",
+                                           "Das Audioausgabegerät nimmt das Tonformat nicht an.");
+    case SoundFault::NoLibrary:
+        return QCoreApplication::translate(
+            "Messages", "Die Audiobibliothek von Windows fehlt oder ist unbrauchbar.");
+    case SoundFault::BadTone:
+    case SoundFault::Other:
+        break;
+    }
+    return QCoreApplication::translate("Messages", "Das Audioausgabegerät meldet einen Fehler.");
+}
+
+// The same in a web page, of the browser: it has no Web Audio, it keeps the sound from
+// starting (no tap or click came first), or it stopped it (a call, the ringer switch, the page
+// put away).
+QString browserReason(SoundFault fault) {
+    switch (fault) {
+    case SoundFault::NoServer:
+    case SoundFault::NoOutput:
+    case SoundFault::NoLibrary:
+    case SoundFault::NoDevice:
+    case SoundFault::NoAudioService:
+    case SoundFault::FormatRefused:
+        return QCoreApplication::translate("Messages", "Der Browser kann keinen Ton ausgeben.");
+    case SoundFault::Refused:
+    case SoundFault::NoAnswer:
+        return QCoreApplication::translate("Messages",
+                                           "Der Browser hat die Tonausgabe nicht freigegeben.");
+    case SoundFault::Stalled:
+    case SoundFault::ConnectionLost:
+    case SoundFault::Ended:
+    case SoundFault::DeviceLost:
+        return QCoreApplication::translate("Messages",
+                                           "Der Browser hat die Tonausgabe angehalten.");
+    case SoundFault::BadTone:
+    case SoundFault::Other:
+        break;
+    }
+    return QCoreApplication::translate("Messages", "Der Browser meldet einen Fehler.");
+}
+
+} // namespace
+
+QString reasonText(SoundFault fault, SoundWords words) {
+    switch (fault) {
+    case SoundFault::BadTone:
+        return QCoreApplication::translate("Messages", "Die Tondaten sind unbrauchbar.");
+    // Only Windows has these: always in its words.
+    case SoundFault::NoDevice:
+    case SoundFault::DeviceLost:
+    case SoundFault::NoAudioService:
+        return deviceReason(fault);
+    default:
+        switch (words) {
+        case SoundWords::Device:
+            return deviceReason(fault);
+        case SoundWords::Browser:
+            return browserReason(fault);
+        case SoundWords::Server:
+            break;
+        }
+        return serverReason(fault);
+    }
+}
+
+QString soundFailure(bool whilePlaying, SoundFault fault, SoundWords words) {
     return (whilePlaying
                 ? QCoreApplication::translate("Messages", "Die Tonausgabe ist abgebrochen: %1")
                 : QCoreApplication::translate("Messages", "Die Tonausgabe kann nicht starten: %1"))
-        .arg(reasonText(fault));
+        .arg(reasonText(fault, words));
 }
 
 } // namespace mirelda::signal

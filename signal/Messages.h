@@ -18,12 +18,15 @@ enum class FileFault {
     Link,           // a link where a directory of the program's own belongs
     ForeignOwner,   // a directory of the program's own belongs to another account
     OpenToOthers,   // such a directory may be written by other accounts
+    HeldByOther,    // another program keeps the file open, past every retry
     Unexpected,     // anything else that went wrong; the details go to the log
 };
 std::error_code make_error_code(FileFault fault);
 
 // The reason for an errno value (generic or system category) or a FileFault, in words; a
 // value without German words of its own is named by the C library's symbol, never a number.
+// An error of the system's own kind (Windows' codes) is worded as the errno value it compares
+// equal to, else named by its code.
 QString reasonText(std::error_code error);
 
 // "Das Verzeichnis <dir> kann nicht angelegt werden: <reason>", or "... kann nicht benutzt
@@ -39,28 +42,36 @@ QString unknownError();
 
 // Why the sound output could not start or broke off.
 enum class SoundFault {
-    NoServer,       // nothing answers at the server's address
-    Refused,        // the server refuses us access
+    NoServer,       // nothing answers at the server's (or the audio service's) address
+    Refused,        // the server (or the device) refuses us access
     NoAnswer,       // it did not answer in time
     Stalled,        // it stopped taking the tone while it played
     ConnectionLost, // the connection broke off
     Ended,          // the server ended the playback
     NoOutput,       // the server has no output to play on
-    FormatRefused,  // the server does not take the tone's format
-    NoLibrary,      // the client library could not be loaded
+    FormatRefused,  // the server (or the device) does not take the tone's format
+    NoLibrary,      // the sound system's client library could not be loaded
     NoDevice,       // Windows: no audio output device
     DeviceLost,     // Windows: the device went away (unplugged, disabled, changed format)
     NoAudioService, // Windows: the audio service does not run
     BadTone,        // the tone handed to the player is not one this program makes
-    NoWebAudio,     // browser: it has no Web Audio, or refuses to make an audio context
-    NotAllowed,     // browser: it did not let the sound start (no tap or click before it)
-    Suspended,      // browser: it stopped the sound (another app, a call, the page hidden)
     Other,          // anything else; the library's own words for it go to the log
 };
-QString reasonText(SoundFault fault);
+// Whom a sound fault is told to: on a desktop the tone goes through its sound server; on
+// Windows it goes to a device through the audio service, and no server is to be spoken of; in
+// a web page the browser makes the sound, and decides when it may.
+enum class SoundWords { Server, Device, Browser };
+#ifdef Q_OS_WIN
+inline constexpr SoundWords kSystemSoundWords = SoundWords::Device;
+#elif defined(Q_OS_WASM)
+inline constexpr SoundWords kSystemSoundWords = SoundWords::Browser;
+#else
+inline constexpr SoundWords kSystemSoundWords = SoundWords::Server;
+#endif
+QString reasonText(SoundFault fault, SoundWords words = kSystemSoundWords);
 // "Die Tonausgabe kann nicht starten: <reason>" or, once it played,
 // "Die Tonausgabe ist abgebrochen: <reason>"
-QString soundFailure(bool whilePlaying, SoundFault fault);
+QString soundFailure(bool whilePlaying, SoundFault fault, SoundWords words = kSystemSoundWords);
 
 } // namespace mirelda::signal
 

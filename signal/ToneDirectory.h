@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace mirelda::signal {
 
@@ -59,9 +61,9 @@ public:
                                                   std::error_code& error) = 0;
     // Whether the directory itself was removed since it was opened: nothing can be made in it.
     virtual bool gone() const = 0;
-    // Removes the temporaries (".24.wav.<pid>-<n>.tmp") that no writer holds and that are
-    // older than `minAge`: a writer that was killed, in any process on any machine sharing the
-    // directory. Returns how many went.
+    // Removes the temporaries (named as isTemporaryName in CacheRules.h) that no writer holds and
+    // that are older than `minAge`: a writer that was killed, in any process on any machine sharing
+    // the directory. Returns how many went.
     virtual int sweep(std::chrono::seconds minAge) = 0;
 };
 
@@ -70,15 +72,59 @@ struct OpenedDirectory {
     std::unique_ptr<ToneDirectory> directory;
     QString fault; // the level at fault, when there is no directory
     std::error_code error;
+
+    // No directory: `level` stood in the way for `error`.
+    static OpenedDirectory refused(QString level, std::error_code error) {
+        return {nullptr, std::move(level), error};
+    }
 };
 
-// The user's own cache directory for tones on this system.
-QString userCacheDirPath();
+// A path as the system takes it, and as it is shown. On POSIX a path is bytes in no set
+// encoding: one from the environment that is not UTF-8 (a home named in Latin-1 under a UTF-8
+// locale) decodes to U+FFFD and, encoded again, names another directory. So such a path is
+// kept as its bytes, opened through them, and its text is for showing only.
+class SystemPath {
+public:
+    SystemPath() = default;
+    // A path given as text, as Qt gives file names.
+    SystemPath(const QString& path) // not explicit: taken wherever a path as text is
+        : m_text(path)
+#ifndef Q_OS_WIN
+        , m_bytes(QFile::encodeName(path))
+#endif
+    {
+    }
+#ifndef Q_OS_WIN
+    static SystemPath fromBytes(const QByteArray& bytes) {
+        SystemPath path;
+        path.m_text = QFile::decodeName(bytes);
+        path.m_bytes = bytes;
+        return path;
+    }
+    const QByteArray& bytes() const {
+        return m_bytes;
+    }
+#endif
+    const QString& text() const {
+        return m_text;
+    }
+
+private:
+    QString m_text;
+#ifndef Q_OS_WIN
+    QByteArray m_bytes;
+#endif
+};
+
+// The user's own tone directory on this system: below $XDG_CACHE_HOME (else ~/.cache, the
+// home from the password database where HOME is no absolute path), or on Windows below
+// %LOCALAPPDATA% (else ~/AppData/Local); the levels below the base are userCacheLevels().
+SystemPath userCacheDirPath();
 
 // Opens `dir`, made with any missing level for this user alone. The levels made here and the
 // last `ownLevels` (the program's own, "mirelda/Sound" or "Sound") must be directories, not
 // links, of this user's that nobody else may write to, and this user may; the levels above
 // are the user's setting and taken as they are.
-OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels);
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int ownLevels);
 
 } // namespace mirelda::signal

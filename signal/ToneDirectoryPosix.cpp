@@ -1,23 +1,24 @@
 #include "signal/ToneDirectory.h"
 
+#include "signal/CacheRules.h"
 #include "signal/Logging.h"
 #include "signal/Messages.h"
 
-#include <QDir>
+#include <QByteArrayList>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 namespace mirelda::signal {
 
@@ -30,8 +31,8 @@ constexpr int kSearchOnly = O_PATH;
 #else
 constexpr int kSearchOnly = O_RDONLY;
 #endif
-constexpr int kNameAttempts = 100;
 constexpr mode_t kOthersMayWrite = S_IWGRP | S_IWOTH;
+constexpr std::size_t kMostPasswdBytes = 1 << 20;
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -228,10 +229,9 @@ public:
     std::unique_ptr<ToneWrite> beginWrite(const QString& name, const QByteArray& image,
                                           std::error_code& error) override {
         const QByteArray target = encoded(name);
-        const QByteArray prefix = '.' + target + '.' + QByteArray::number(::getpid()) + '-';
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const QByteArray temporary =
-                prefix + QByteArray::number(m_counter.fetch_add(1)) + QByteArrayLiteral(".tmp");
+        TemporaryNames names(name);
+        while (const std::optional<QString> next = names.next()) {
+            const QByteArray temporary = encoded(*next);
             // O_EXCL: never written through a link or into a file someone else made.
             Descriptor fd(::openat(m_fd->get(), temporary.constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
@@ -257,8 +257,6 @@ public:
     }
 
     int sweep(std::chrono::seconds minAge) override {
-        static const QRegularExpression kTemporaryName(
-            QStringLiteral(R"(^\..+\.wav\.\d+-\d+\.tmp$)"));
         Descriptor listing(::openat(m_fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         DIR* entries = listing.isOpen() ? ::fdopendir(listing.get()) : nullptr;
         if (!entries) {
@@ -280,7 +278,7 @@ public:
                         << QString::fromStdString(lastError().message());
                 break;
             }
-            if (kTemporaryName.match(QFile::decodeName(entry->d_name)).hasMatch() &&
+            if (isTemporaryName(QFile::decodeName(entry->d_name)) &&
                 removeAbandoned(entry->d_name, now, minAge))
                 ++removed;
         }
@@ -335,9 +333,6 @@ private:
 
     std::shared_ptr<const Descriptor> m_fd;
     QString m_path;
-    // Temporaries are named apart within this process by this count; the writer thread and
-    // a test may both draw from it.
-    static inline std::atomic<unsigned> m_counter{0};
 };
 
 // A level of ours: a directory, not a link, this user's, and nobody else's to write into.
@@ -354,32 +349,78 @@ std::error_code checkOwnLevel(int fd) {
     return {};
 }
 
-} // namespace
-
-QString userCacheDirPath() {
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    // Relative values are invalid and must be ignored.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return QDir::cleanPath(base + QStringLiteral("/mirelda/Sound"));
+// The levels of `path`, "." and empty ones left out and ".." taken back, as QDir::cleanPath
+// does, on the bytes themselves.
+QByteArrayList levelsOf(const QByteArray& path) {
+    const bool absolute = path.startsWith('/');
+    QByteArrayList levels;
+    for (const QByteArray& level : path.split('/')) {
+        if (level.isEmpty() || level == ".")
+            continue;
+        if (level == ".." && !levels.isEmpty() && levels.last() != "..")
+            levels.removeLast();
+        else if (level != ".." || !absolute)
+            levels.append(level);
+    }
+    return levels;
 }
 
-OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
-    const QString clean = QDir::cleanPath(dir);
-    const bool absolute = clean.startsWith(u'/');
-    const QStringList levels = clean.split(u'/', Qt::SkipEmptyParts);
+QByteArray cleanPath(const QByteArray& path) {
+    const QByteArray joined = levelsOf(path).join('/');
+    if (path.startsWith('/'))
+        return '/' + joined;
+    return joined.isEmpty() ? QByteArrayLiteral(".") : joined;
+}
+
+// HOME when it names a directory absolutely; else, as when it is unset, this account's home
+// from the password database rather than the root directory. Bytes as they are.
+QByteArray homeDirectory() {
+    QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/'))
+        return home;
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int error = 0;
+    while ((error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+               ERANGE &&
+           buffer.size() < kMostPasswdBytes)
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/')
+        return QByteArray(found->pw_dir);
+    // An account without a home: the root, where the cache's place cannot be made, and the
+    // message says where.
+    return QByteArrayLiteral("/");
+}
+
+} // namespace
+
+SystemPath userCacheDirPath() {
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+    // Relative values are invalid and must be ignored.
+    if (!base.startsWith('/'))
+        base = homeDirectory() + "/.cache";
+    return SystemPath::fromBytes(
+        cleanPath(base + '/' + QFile::encodeName(userCacheLevels().join(u'/'))));
+}
+
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int ownLevels) {
+    const QByteArray clean = cleanPath(dir.bytes());
+    const bool absolute = clean.startsWith('/');
+    const QByteArrayList levels = levelsOf(clean);
     const qsizetype ownFrom = levels.size() - ownLevels;
-    const auto refused = [](QString level, std::error_code error) {
-        return OpenedDirectory{nullptr, std::move(level), error};
+    const auto refused = [](const QByteArray& level, std::error_code error) {
+        return OpenedDirectory{nullptr, QFile::decodeName(level), error};
     };
 
     Descriptor at(::open(absolute ? "/" : ".", kSearchOnly | O_DIRECTORY | O_CLOEXEC));
     if (!at.isOpen())
         return refused(clean, lastError());
-    QString walked = absolute ? QString() : QStringLiteral(".");
+    QByteArray walked = absolute ? QByteArray() : QByteArrayLiteral(".");
     for (qsizetype i = 0; i < levels.size(); ++i) {
-        walked += u'/' + levels[i];
-        const QByteArray name = encoded(levels[i]);
+        const QByteArray& name = levels[i];
+        walked += '/' + name;
         bool own = i >= ownFrom;
         Descriptor next(::openat(at.get(), name.constData(),
                                  kSearchOnly | O_DIRECTORY | O_CLOEXEC | (own ? O_NOFOLLOW : 0)));
@@ -407,7 +448,7 @@ OpenedDirectory openPrivateDirectory(const QString& dir, int ownLevels) {
     }
     if (::faccessat(at.get(), ".", W_OK | X_OK, 0) != 0)
         return refused(clean, lastError());
-    return {std::make_unique<PosixToneDirectory>(std::move(at), clean), {}, {}};
+    return {std::make_unique<PosixToneDirectory>(std::move(at), QFile::decodeName(clean)), {}, {}};
 }
 
 } // namespace mirelda::signal

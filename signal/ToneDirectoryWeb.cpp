@@ -1,5 +1,6 @@
 #include "signal/ToneDirectory.h"
 
+#include "signal/CacheRules.h"
 #include "signal/Logging.h"
 
 #include <QDir>
@@ -119,14 +120,15 @@ private:
 
 } // namespace
 
-QString userCacheDirPath() {
-    // A name for the log and the messages: the browser's storage has no folders.
-    return QStringLiteral("mirelda/Sound");
+SystemPath userCacheDirPath() {
+    // The program's own levels and nothing above them: the browser's storage is the page's
+    // alone and has no folders; the name is the key's prefix, and what the log shows.
+    return userCacheLevels().join(u'/');
 }
 
-OpenedDirectory openPrivateDirectory(const QString& dir, int) {
+OpenedDirectory openPrivateDirectory(const SystemPath& dir, int) {
     sayWhereKept();
-    return {std::make_unique<WebToneDirectory>(QDir::cleanPath(dir)), {}, {}};
+    return {std::make_unique<WebToneDirectory>(QDir::cleanPath(dir.text())), {}, {}};
 }
 
 } // namespace mirelda::signal

@@ -57,6 +57,10 @@ ToneWriter::ToneWriter(QObject* parent)
     : QObject(parent) {}
 
 ToneWriter::~ToneWriter() {
+    close();
+}
+
+void ToneWriter::close() {
     std::deque<Task> dropped;
     {
         const std::lock_guard lock(m_mutex);

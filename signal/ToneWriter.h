@@ -51,6 +51,9 @@ public:
     // Drops the tasks not yet begun and waits for the one under way only: a file is written
     // whole or not at all, and whatever was dropped is looked for again at the next start.
     ~ToneWriter() override;
+    // What the destructor does, for an end that comes before it: the task under way finished,
+    // the rest dropped, the thread gone. Nothing asked later is done.
+    void close();
 
     // Where the files go; given once, before the first tone.
     void use(CachePlace place);

@@ -42,7 +42,4 @@ constexpr std::uint32_t riffSize(std::uint32_t samples) {
     return std::uint32_t{kHeaderSize - kRiffTypeOffset} + samples;
 }
 
-// The tone cache's name of kSampleRate, until the cache's rewrite moves over to it.
-inline constexpr std::int32_t SampleRate = kSampleRate;
-
 } // namespace mirelda::signal

@@ -206,10 +206,6 @@
         <translation>The sound server does not accept the tone&apos;s format.</translation>
     </message>
     <message>
-        <source>Die Audiobibliothek libpulse.so.0 fehlt oder ist unbrauchbar.</source>
-        <translation>The audio library libpulse.so.0 is missing or unusable.</translation>
-    </message>
-    <message>
         <source>Die Tondaten sind unbrauchbar.</source>
         <translation>The tone data is unusable.</translation>
     </message>
@@ -252,6 +248,46 @@
     <message>
         <source>Der Windows-Audiodienst läuft nicht.</source>
         <translation>The Windows audio service is not running.</translation>
+    </message>
+    <message>
+        <source>Ein anderes Programm hält die Datei geöffnet</source>
+        <translation>Another program holds the file open</translation>
+    </message>
+    <message>
+        <source>Fehler des Betriebssystems (Code %1)</source>
+        <translation>Operating system error (code %1)</translation>
+    </message>
+    <message>
+        <source>Die Client-Bibliothek des Tonservers fehlt oder ist unbrauchbar.</source>
+        <translation>The sound server&apos;s client library is missing or unusable.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät verweigert den Zugriff.</source>
+        <translation>The audio output device refuses access.</translation>
+    </message>
+    <message>
+        <source>Der Windows-Audiodienst antwortet nicht.</source>
+        <translation>The Windows audio service does not answer.</translation>
+    </message>
+    <message>
+        <source>Der Windows-Audiodienst hat die Wiedergabe beendet.</source>
+        <translation>The Windows audio service ended the playback.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät nimmt das Tonformat nicht an.</source>
+        <translation>The audio output device does not accept the tone&apos;s format.</translation>
+    </message>
+    <message>
+        <source>Die Audiobibliothek von Windows fehlt oder ist unbrauchbar.</source>
+        <translation>The Windows audio library is missing or unusable.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät meldet einen Fehler.</source>
+        <translation>The audio output device reports an error.</translation>
+    </message>
+    <message>
+        <source>Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.</source>
+        <translation>The audio output device has taken no sound for two seconds.</translation>
     </message>
     <message>
         <source>Der Browser kann keinen Ton ausgeben.</source>
@@ -428,26 +464,6 @@
         <translation>Set trip distance to 0</translation>
     </message>
     <message>
-        <source>%1: Breite in mm</source>
-        <translation>%1: width in mm</translation>
-    </message>
-    <message>
-        <source>%1: Höhe/Breite in %</source>
-        <translation>%1: height/width in %</translation>
-    </message>
-    <message>
-        <source>%1: Felgendurchmesser in Zoll</source>
-        <translation>%1: rim diameter in inches</translation>
-    </message>
-    <message>
-        <source>Wunschreifen</source>
-        <translation>New tyre</translation>
-    </message>
-    <message>
-        <source>Bezugsreifen</source>
-        <translation>Reference tyre</translation>
-    </message>
-    <message>
         <source>Faktor Tachoangleichung, Kilometer</source>
         <translation>Speedometer correction factor, kilometres</translation>
     </message>
@@ -462,6 +478,30 @@
     <message>
         <source>Wunschreifen %1</source>
         <translation>New tyre %1</translation>
+    </message>
+    <message>
+        <source>Bezugsreifen: Breite in mm</source>
+        <translation>Reference tyre: width in mm</translation>
+    </message>
+    <message>
+        <source>Bezugsreifen: Höhe/Breite in %</source>
+        <translation>Reference tyre: height/width in %</translation>
+    </message>
+    <message>
+        <source>Bezugsreifen: Felgendurchmesser in Zoll</source>
+        <translation>Reference tyre: rim diameter in inches</translation>
+    </message>
+    <message>
+        <source>Wunschreifen: Breite in mm</source>
+        <translation>New tyre: width in mm</translation>
+    </message>
+    <message>
+        <source>Wunschreifen: Höhe/Breite in %</source>
+        <translation>New tyre: height/width in %</translation>
+    </message>
+    <message>
+        <source>Wunschreifen: Felgendurchmesser in Zoll</source>
+        <translation>New tyre: rim diameter in inches</translation>
     </message>
 </context>
 <context>

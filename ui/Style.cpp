@@ -1,10 +1,14 @@
 #include "ui/Style.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QDynamicPropertyChangeEvent>
 #include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,49 +21,60 @@ struct FontStyle {
     bool bold;
     bool italic;
     bool underline;
-    QColor color;
+    std::optional<QColor> color; // none: the font's size and weight alone
+    bool black = false;          // on a black background
 };
 
-FontStyle fontStyleOf(Style style) {
-    const QColor black(Qt::black);
-    const QColor white(Qt::white);
-    switch (style) {
-    case Style::Base:
-        return {11, false, false, false, black};
-    case Style::A:
-        return {11, false, true, false, kNavy};
-    case Style::B:
-        return {11, false, true, false, white};
-    case Style::K:
-        return {11, false, false, false, black};
-    case Style::G:
-        return {12, false, true, false, kMaroon};
-    case Style::H:
-        return {12, false, true, false, white};
-    case Style::N:
-        return {12, false, false, false, kNavy};
-    case Style::E:
-        return {13, false, false, false, black};
-    case Style::F:
-        return {19, true, false, false, black};
-    case Style::S:
-        return {37, true, false, false, black};
-    case Style::M:
-        return {13, true, false, false, black};
-    case Style::Title:
-        return {21, true, false, false, kNavy};
-    case Style::Link:
-        return {13, true, false, true, kNavy};
-    case Style::CheckBox:
-        return {12, false, false, false, white};
-    case Style::Deviation:
-        return {13, true, false, false, kMaroon};
-    case Style::Direction:
-        return {13, true, false, false, black};
-    case Style::Speed:
-        return {37, true, false, false, white};
+struct NamedStyle {
+    const char* name;
+    Style style;
+    FontStyle look;
+};
+
+const NamedStyle kStyles[] = {
+    {"Base", Style::Base, {11, false, false, false, Qt::black}},
+    {"A", Style::A, {11, false, true, false, kNavy}},
+    {"B", Style::B, {11, false, true, false, Qt::white}},
+    {"K", Style::K, {11, false, false, false, Qt::black}},
+    {"G", Style::G, {12, false, true, false, kMaroon}},
+    {"H", Style::H, {12, false, true, false, Qt::white}},
+    {"N", Style::N, {12, false, false, false, kNavy}},
+    {"E", Style::E, {13, false, false, false, Qt::black}},
+    {"F", Style::F, {19, true, false, false, Qt::black}},
+    {"S", Style::S, {37, true, false, false, Qt::black}},
+    {"M", Style::M, {13, true, false, false, Qt::black}},
+    {"Title", Style::Title, {21, true, false, false, kNavy}},
+    {"Link", Style::Link, {13, true, false, true, kNavy}},
+    {"CheckBox", Style::CheckBox, {12, false, false, false, Qt::white}},
+    {"Deviation", Style::Deviation, {13, true, false, false, kMaroon}},
+    {"Direction", Style::Direction, {13, true, false, false, Qt::black}},
+    {"Speed", Style::Speed, {37, true, false, false, Qt::white}},
+    {"Panel", Style::Panel, {12, false, true, false, Qt::white, true}},
+    {"Dialog", Style::Dialog, {11, false, false, false, std::nullopt}},
+    {"Number", Style::Number, {21, true, false, false, std::nullopt}},
+    {"Comma", Style::Comma, {48, true, false, false, std::nullopt}},
+};
+
+const FontStyle& fontStyleOf(Style style) {
+    for (const NamedStyle& named : kStyles) {
+        if (named.style == style)
+            return named.look;
     }
-    return {11, false, false, false, black};
+    return kStyles[0].look;
+}
+
+void applyLook(QWidget* widget, const FontStyle& look) {
+    if (!look.color) {
+        widget->setFont(pixelFont(look.pixelSize, look.bold));
+        return;
+    }
+    QFont font = pixelFont(look.pixelSize, look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
+    widget->setFont(font);
+    setTextColor(widget, *look.color);
+    if (look.black)
+        paintBlack(widget);
 }
 
 // Where the program carries the layout's font (Windows, which may lack it), it is known by
@@ -87,12 +102,32 @@ void applyApplicationStyle() {
 }
 
 void applyStyle(QWidget* widget, Style style) {
-    const FontStyle look = fontStyleOf(style);
-    QFont font = pixelFont(look.pixelSize, look.bold);
-    font.setItalic(look.italic);
-    font.setUnderline(look.underline);
-    widget->setFont(font);
-    setTextColor(widget, look.color);
+    applyLook(widget, fontStyleOf(style));
+}
+
+NamedStyles::NamedStyles() {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+NamedStyles::~NamedStyles() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool NamedStyles::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::DynamicPropertyChange || !watched->isWidgetType() ||
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() != "textStyle")
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    const QString wanted = widget->property("textStyle").toString();
+    for (const NamedStyle& named : kStyles) {
+        if (wanted == QLatin1StringView(named.name)) {
+            applyLook(widget, named.look);
+            return false;
+        }
+    }
+    qWarning("%s: no text style named \"%s\"", qPrintable(widget->objectName()),
+             qPrintable(wanted));
+    return false;
 }
 
 void setTextColor(QWidget* widget, const QColor& color) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QObject>
 
 class QWidget;
 
@@ -30,6 +31,11 @@ enum class Style {
     Deviation, // 13 px bold maroon
     Direction, // 13 px bold black
     Speed,     // 37 px bold white
+    Panel,     // H on a black background: the gauge panel
+    // The dialogs set the size and weight only and keep their colours.
+    Dialog, // 11 px regular
+    Number, // 21 px bold
+    Comma,  // 48 px bold
 };
 
 // Liberation Sans by pixel height: metric-compatible with the faces the layout was
@@ -41,6 +47,21 @@ void applyApplicationStyle();
 
 // One of the layout's styles: its font and its text colour.
 void applyStyle(QWidget* widget, Style style);
+// The layout files (.ui) name each control's style in its property "textStyle", by the names
+// above ("A", "Title"): they can hold a font's size in points only, and ours are in pixels.
+// While one of these lives, every widget gets the style it names the moment it is named,
+// which a layout's setupUi does before it makes the widget's children: a style given to a
+// filled container would travel down to every child, at a cost the start-up can feel.
+class NamedStyles : public QObject {
+public:
+    NamedStyles();
+    ~NamedStyles() override;
+    NamedStyles(const NamedStyles&) = delete;
+    NamedStyles& operator=(const NamedStyles&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 void setTextColor(QWidget* widget, const QColor& color);
 void paintBlack(QWidget* widget);
 // A check box or radio button on a dark panel: its caption stays in the text colour, its

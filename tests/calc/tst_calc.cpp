@@ -39,6 +39,8 @@ private Q_SLOTS:
     void rechnenWithExtremeArguments();
     void modelTable_data();
     void modelTable();
+    void modelSlots_data();
+    void modelSlots();
     void sizeField_data();
     void sizeField();
     void change_data();
@@ -144,6 +146,36 @@ void TestCalc::modelTable() {
     QCOMPARE(r.felge, felge);
     QCOMPARE(r.breite, breite);
     QCOMPARE(r.querschnitt, querschnitt);
+}
+
+void TestCalc::modelSlots_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("row"); // -1: an empty slot, -2: no row at all
+    QTest::newRow("nothing picked") << -1 << -2;
+    QTest::newRow("first row") << 0 << 0;
+    QTest::newRow("last row") << 11 << 11;
+    QTest::newRow("first empty slot") << 12 << -1;
+    QTest::newRow("last slot") << 50 << -1;
+    QTest::newRow("past the slots") << 51 << -2;
+}
+
+// The model index reaches past the table: the slots there are empty, beyond them is nothing.
+void TestCalc::modelSlots() {
+    QFETCH(int, index);
+    QFETCH(int, row);
+    const calc::ModelRow* found = calc::modelRow(index);
+    if (row == -2) {
+        QCOMPARE(found, nullptr);
+    } else if (row == -1) {
+        QVERIFY(found);
+        QVERIFY(found->modell.empty());
+        QVERIFY(found->bereifung.empty());
+        QVERIFY(found->picture.empty());
+        QCOMPARE(found->felge + found->breite + found->querschnitt, 0);
+    } else {
+        QCOMPARE(found, &calc::kModelTable[static_cast<std::size_t>(row)]);
+        QVERIFY(!found->picture.empty());
+    }
 }
 
 void TestCalc::sizeField_data() {

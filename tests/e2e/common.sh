@@ -1,7 +1,32 @@
 # shellcheck shell=bash
-# Shared by the end-to-end scripts: stopping a process by its pid, a private X server, a
-# driven program's way out and the sanitizer settings. Sourced; expects `dir` (a scratch
-# directory), and a `fail` function where the X server is started or a program is driven.
+# Shared by the end-to-end scripts: their scratch directory and way out, stopping a process
+# by its pid, a private X server, a driven program's way out and the sanitizer settings.
+# Sourced; a script then calls e2e_begin with its name first.
+
+# Makes the scratch directory `dir`, removed on every way out together with what still runs
+# of the program (`app_pid`) and the X server (`xvfb_pid`). `fail` then says NAME: WHAT on
+# standard error, shows each log named in `fail_logs` (files in `dir`) that has something in
+# it, and exits 1.
+fail_logs=(xvfb.log app.log)
+e2e_begin() { # NAME
+    e2e_name=$1
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
+    xvfb_pid="" app_pid=""
+    trap e2e_end EXIT
+}
+e2e_end() {
+    [ -n "$app_pid" ] && stop "$app_pid"
+    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
+    rm -rf "$dir"
+}
+fail() { # WHAT
+    local log
+    echo "$e2e_name: $*" >&2
+    for log in "${fail_logs[@]}"; do
+        [ -s "$dir/$log" ] && { echo "--- $dir/$log" >&2; cat "$dir/$log" >&2; }
+    done
+    exit 1
+}
 
 stop() { # pid: TERM, then KILL if it has not left within 5 s
     kill "$1" 2>/dev/null || return 0

@@ -4,33 +4,26 @@
 # private X server, switches the output on, and expects the tone file beside the
 # installed executable.
 #
-#   install_test.sh BUILD_DIR DRIVER BINDIR LIBDIR DATADIR APP_ID
+#   install_test.sh BUILD_DIR DRIVER BINDIR LIBDIR DATADIR APP_ID ICON_SIDES
 #
 # BINDIR, LIBDIR and DATADIR are the build's install directories, relative to the prefix;
-# APP_ID names the desktop entry, the metadata and the icons.
+# APP_ID names the desktop entry, the metadata and the icons; ICON_SIDES are the sides of
+# the rendered icons, as the build has them ("48 64 128 256").
 set -u
 
-if [ $# -ne 6 ]; then
-    echo "usage: $0 BUILD_DIR DRIVER BINDIR LIBDIR DATADIR APP_ID" >&2
+if [ $# -ne 7 ]; then
+    echo "usage: $0 BUILD_DIR DRIVER BINDIR LIBDIR DATADIR APP_ID ICON_SIDES" >&2
     exit 2
 fi
 build=$1 driver=$2 bindir=$3 libdir=$4 datadir=$5 app_id=$6
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-install.XXXXXX") || exit 1
-xvfb_pid=""
-prefix="$dir/prefix"
+read -r -a icon_sides <<<"$7"
+[ ${#icon_sides[@]} -gt 0 ] || { echo "$0: no icon sides" >&2; exit 2; }
 
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-
-trap '[ -n "$xvfb_pid" ] && stop "$xvfb_pid"; rm -rf "$dir"' EXIT
-fail() {
-    echo "e2e_install: $*" >&2
-    for log in "$dir/install.log" "$dir/xvfb.log" "$dir/app.log"; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
+e2e_begin e2e_install
+fail_logs=(install.log xvfb.log app.log)
+prefix="$dir/prefix"
 
 cmake --install "$build" --prefix "$prefix" >"$dir/install.log" 2>&1 || fail "install failed"
 
@@ -42,7 +35,7 @@ metainfo="$prefix/$datadir/metainfo/$app_id.metainfo.xml"
 [ "$(readlink -f "$link")" = "$(readlink -f "$program")" ] ||
     fail "$link does not lead to $program"
 [ -s "$prefix/$datadir/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "icon missing"
-for side in 48 64 128 256; do
+for side in "${icon_sides[@]}"; do
     png="$prefix/$datadir/icons/hicolor/${side}x$side/apps/$app_id.png"
     [ "$(head -c 4 "$png" 2>/dev/null | tail -c 3)" = PNG ] || fail "no PNG icon at $png"
 done

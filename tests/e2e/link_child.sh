@@ -3,8 +3,10 @@
 # of SIGXFSZ (caught, so that a write past the file-size limit fails instead of ending the
 # program): it starts with that signal at its default, neither ignored nor caught. A copy of
 # the program runs as a real window on a private X server (the offscreen platform opens no
-# browser); the driver clicks the link, and a stand-in browser ($BROWSER) writes down the
-# signals it was started with.
+# browser); the driver clicks the link, and a stand-in browser writes down the signals it was
+# started with. The stand-in is the desktop's handler for https in private XDG folders, the
+# way xdg-open asks first, and $BROWSER as well: a browser installed on the machine (its
+# desktop entry in /usr/share/applications) is never asked.
 #
 #   link_child.sh PROGRAM DRIVER
 set -u
@@ -15,25 +17,9 @@ if [ $# -ne 2 ]; then
 fi
 program=$1 driver=$2
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
-xvfb_pid="" app_pid=""
-
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-
-cleanup() {
-    [ -n "$app_pid" ] && stop "$app_pid"
-    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e_link_child: $*" >&2
-    for log in "$dir/xvfb.log" "$dir/app.log"; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
+e2e_begin e2e_link_child
 
 command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup installs it)"
 cp "$program" "$dir/mirelda" || fail "cannot copy $program"
@@ -42,14 +28,31 @@ cat >"$dir/browser" <<BROWSER
 grep -E '^Sig(Ign|Cgt):' /proc/\$\$/status >"$dir/browser.part" && mv "$dir/browser.part" "$dir/browser.out"
 BROWSER
 chmod +x "$dir/browser"
+# The handler for https and http: this entry alone, in folders of the test's own.
+mkdir -p "$dir/config" "$dir/config-dirs" "$dir/data/applications" "$dir/data-dirs" ||
+    fail "cannot make the XDG folders"
+cat >"$dir/data/applications/mirelda-test-browser.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Stand-in browser
+Exec=$dir/browser %u
+MimeType=x-scheme-handler/https;x-scheme-handler/http;
+ENTRY
+cat >"$dir/config/mimeapps.list" <<LIST
+[Default Applications]
+x-scheme-handler/https=mirelda-test-browser.desktop
+x-scheme-handler/http=mirelda-test-browser.desktop
+LIST
 
 start_xvfb
 
-# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not.
+# No desktop: the stand-in is the browser, whether the toolkit finds xdg-open or not. The
+# system's XDG folders are left out, so that nothing there comes before it.
 env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION \
     -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DEFAULT_BROWSER \
     LANG=de_DE.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb BROWSER="$dir/browser" \
     XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
+    XDG_CONFIG_DIRS="$dir/config-dirs" XDG_DATA_DIRS="$dir/data-dirs" \
     ASAN_OPTIONS="$asan_options" LSAN_OPTIONS="$lsan_options" \
     MIRELDA_DRIVER=link MIRELDA_DRIVER_CLOSE="$dir/close" \
     LD_PRELOAD="$driver" "$dir/mirelda" >"$dir/app.log" 2>&1 &

@@ -14,23 +14,11 @@ if [ $# -ne 1 ]; then
 fi
 program=$1
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
-xvfb_pid="" app_pid=""
-
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-
-cleanup() {
-    [ -n "$app_pid" ] && stop "$app_pid"
-    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+e2e_begin e2e_no_display
+fail_logs=() # its cases say what they saw themselves
 failures=0
-fail() {
-    echo "e2e_no_display: $*" >&2
-    exit 1
-}
 mistake() {
     echo "e2e_no_display: $*" >&2
     failures=$((failures + 1))

@@ -12,11 +12,10 @@ if [ $# -ne 5 ]; then
 fi
 program=$1 driver=$2 mode=$3 runs=$4 limit=$5
 
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
-trap 'rm -rf "$dir"' EXIT
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-cp "$program" "$dir/mirelda" || exit 1
+e2e_begin "e2e_$mode"
+cp "$program" "$dir/mirelda" || fail "cannot copy $program"
 
 if [ -n "${PULSE_SERVER:-}" ]; then
     echo "sound server: $PULSE_SERVER"

@@ -2,37 +2,22 @@
 # Starts a private X server, runs a copy of the program on it as a real window,
 # finds the window by its title, takes a screenshot of its client area and checks
 # it. The screenshot is kept at SHOT. Program and X server are stopped by their
-# pids, also when a step fails. LANG is the desktop's language (German by default).
+# pids, also when a step fails. VERSION is the build's, which the title shows; LANG is the
+# desktop's language (German by default).
 #
-#   window_shot.sh PROGRAM DRIVER SHOTCHECK SHOT [LANG]
+#   window_shot.sh PROGRAM DRIVER SHOTCHECK SHOT VERSION [LANG]
 set -u
 
-if [ $# -lt 4 ] || [ $# -gt 5 ]; then
-    echo "usage: $0 PROGRAM DRIVER SHOTCHECK SHOT [LANG]" >&2
+if [ $# -lt 5 ] || [ $# -gt 6 ]; then
+    echo "usage: $0 PROGRAM DRIVER SHOTCHECK SHOT VERSION [LANG]" >&2
     exit 2
 fi
-program=$1 driver=$2 shotcheck=$3 shot=$4 lang=${5:-de_DE.UTF-8}
-title="Mirelda V1.3"
-
-dir=$(mktemp -d "${TMPDIR:-/tmp}/mirelda-e2e.XXXXXX") || exit 1
-xvfb_pid="" app_pid=""
+program=$1 driver=$2 shotcheck=$3 shot=$4 version=$5 lang=${6:-de_DE.UTF-8}
+title="Mirelda V$version"
 
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-
-cleanup() {
-    [ -n "$app_pid" ] && stop "$app_pid"
-    [ -n "$xvfb_pid" ] && stop "$xvfb_pid"
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e_window: $*" >&2
-    for log in "$dir/xvfb.log" "$dir/app.log"; do
-        [ -s "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
+e2e_begin e2e_window
 
 for tool in Xvfb xwininfo import; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (tools/setup installs it)"

@@ -502,7 +502,7 @@ void TestControls::guardShowsTheError() {
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, 1);
     QVERIFY(seen.ok);
-    QCOMPARE(seen.title, QString());
+    QCOMPARE(seen.title, u"Mirelda"_s); // the program's name, not the executable's
     if (expected.isEmpty())
         QVERIFY(!seen.text.isEmpty());
     else

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ftw.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,57 @@ bool giveToNobody(const QString& path) {
     return ::chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
 }
 
+// The user's cache directory as the bytes the program opens.
+QByteArray userCacheDirBytes() {
+    return userCacheDirPath().bytes();
+}
+
+// This account's home by the password database, as the system spells it.
+QByteArray accountHome() {
+    const passwd* account = ::getpwuid(::geteuid());
+    return account && account->pw_dir ? QByteArray(account->pw_dir) : QByteArray();
+}
+
+// Whether `path`, as the system spells it, names anything.
+bool existsAsBytes(const QByteArray& path) {
+    struct stat status {};
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+// Removes the tree `dir` by its bytes: QTemporaryDir decodes the names and cannot remove one
+// that is not UTF-8.
+void removeTree(const QByteArray& dir) {
+    ::nftw(
+        dir.constData(),
+        [](const char* path, const struct stat*, int, FTW*) { return ::remove(path) == 0 ? 0 : 1; },
+        16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Sets or (with a null value) unsets an environment variable until the end of the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name)) {
+        set(value);
+    }
+    ~ScopedVariable() { set(m_wasSet ? m_old : QByteArray()); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, value);
+    }
+    const char* m_name;
+    QByteArray m_old;
+    bool m_wasSet;
+};
+
 } // namespace
 
 class TestCachePlace : public QObject {
@@ -47,6 +100,10 @@ class TestCachePlace : public QObject {
 private Q_SLOTS:
     void userCacheDirFollowsXdg_data();
     void userCacheDirFollowsXdg();
+    void userCacheDirKeepsTheEnvironmentsBytes_data();
+    void userCacheDirKeepsTheEnvironmentsBytes();
+    void aNameNotInUtf8IsTheOneUsed_data();
+    void aNameNotInUtf8IsTheOneUsed();
     void choosesAPlace_data();
     void choosesAPlace();
     void refusesWhatIsNotTheUsersOwn_data();
@@ -73,7 +130,74 @@ void TestCachePlace::userCacheDirFollowsXdg() {
         qunsetenv("XDG_CACHE_HOME");
     else
         qputenv("XDG_CACHE_HOME", xdgCacheHome);
-    QCOMPARE(userCacheDirPath(), QString(expected).replace(u"~"_s, QDir::homePath()));
+    QCOMPARE(userCacheDirPath().text(), QString(expected).replace(u"~"_s, QDir::homePath()));
+}
+
+void TestCachePlace::userCacheDirKeepsTheEnvironmentsBytes_data() {
+    QTest::addColumn<QByteArray>("home");         // null: unset
+    QTest::addColumn<QByteArray>("xdgCacheHome"); // null: unset
+    QTest::addColumn<QByteArray>("expected");     // with "~" for the account's home
+    // Latin-1 under a UTF-8 locale: the bytes as they are, not U+FFFD written back as UTF-8.
+    QTest::newRow("home not in UTF-8") << QByteArray("/home/caf\xe9") << QByteArray()
+                                       << QByteArray("/home/caf\xe9/.cache/mirelda/Sound");
+    QTest::newRow("cache not in UTF-8") << QByteArray("/home/u")
+                                        << QByteArray("/var/c\xe4"
+                                                      "che")
+                                        << QByteArray("/var/c\xe4"
+                                                      "che/mirelda/Sound");
+    QTest::newRow("home in UTF-8") << QByteArray("/home/caf\xc3\xa9") << QByteArray()
+                                   << QByteArray("/home/caf\xc3\xa9/.cache/mirelda/Sound");
+    // Without a usable HOME the account's own home, never the root directory.
+    QTest::newRow("home unset") << QByteArray() << QByteArray()
+                                << QByteArray("~/.cache/mirelda/Sound");
+    QTest::newRow("home empty") << QByteArray("") << QByteArray()
+                                << QByteArray("~/.cache/mirelda/Sound");
+    QTest::newRow("home relative")
+        << QByteArray("home/u") << QByteArray() << QByteArray("~/.cache/mirelda/Sound");
+    QTest::newRow("home unset, cache set")
+        << QByteArray() << QByteArray("/var/c") << QByteArray("/var/c/mirelda/Sound");
+}
+
+void TestCachePlace::userCacheDirKeepsTheEnvironmentsBytes() {
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, xdgCacheHome);
+    QFETCH(QByteArray, expected);
+    const QByteArray account = accountHome();
+    if (expected.startsWith('~') && !account.startsWith('/'))
+        QSKIP("this account has no home in the password database");
+    const ScopedVariable homeVariable("HOME", home);
+    const ScopedVariable cacheVariable("XDG_CACHE_HOME", xdgCacheHome);
+    QCOMPARE(userCacheDirBytes(), QByteArray(expected).replace("~", account));
+}
+
+void TestCachePlace::aNameNotInUtf8IsTheOneUsed_data() {
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("below"); // what the cache adds below the variable's directory
+    QTest::newRow("HOME") << QByteArray("HOME") << QByteArray("/.cache/mirelda/Sound");
+    QTest::newRow("XDG_CACHE_HOME") << QByteArray("XDG_CACHE_HOME") << QByteArray("/mirelda/Sound");
+}
+
+// The directory the variable names gets the tones, and no second one beside it whose name is
+// the first's decoded and encoded again ("caf\xef\xbf\xbd" for "caf\xe9").
+void TestCachePlace::aNameNotInUtf8IsTheOneUsed() {
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, below);
+    QTemporaryDir root;
+    const QByteArray top = QFile::encodeName(root.path());
+    const QByteArray named = top + "/caf\xe9";
+    const auto cleanUp = qScopeGuard([&] { removeTree(named); });
+    QCOMPARE(::mkdir(named.constData(), 0700), 0);
+    const ScopedVariable home("HOME", variable == "HOME" ? named : top + "/elsewhere");
+    const ScopedVariable cache("XDG_CACHE_HOME",
+                               variable == "XDG_CACHE_HOME" ? named : QByteArray());
+
+    CachePlace place = chooseCacheDir(QString(), userCacheDirPath());
+    QCOMPARE(place.error(), std::error_code());
+    QVERIFY(place.directory());
+    QCOMPARE(writeTone(*place.directory(), u"24.wav"_s, makeToneImage(24, 1000, 60)),
+             std::error_code());
+    QVERIFY(existsAsBytes(named + below + "/24.wav"));
+    QVERIFY(!existsAsBytes(top + "/caf\xef\xbf\xbd"));
 }
 
 void TestCachePlace::choosesAPlace_data() {

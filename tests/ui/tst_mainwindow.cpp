@@ -163,6 +163,10 @@ private Q_SLOTS:
 
     void layoutGeometry_data();
     void layoutGeometry();
+    void dialogLayout_data();
+    void dialogLayout();
+    void tabOrder_data();
+    void tabOrder();
     void autoSizedLabelsStandAtTheirPlaces_data();
     void autoSizedLabelsStandAtTheirPlaces();
     void volumeReadoutFollowsItsText();
@@ -176,6 +180,7 @@ private Q_SLOTS:
     void hints_data();
     void hints();
     void sliders();
+    void gaugePanelIsBlack();
 
     void controlsInsideTheirParents();
     void captionsFitWithTheirFonts_data();
@@ -547,6 +552,98 @@ void TestMainWindow::layoutGeometry() {
     QCOMPARE(w->geometry(), geometry);
 }
 
+void TestMainWindow::dialogLayout_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    const auto row = [](const char* window, const char* control, const char* kind, QRect r, int px,
+                        bool bold) {
+        QTest::addRow("%s/%s", window, control)
+            << QString::fromLatin1(window) << QString::fromLatin1(control)
+            << QString::fromLatin1(kind) << r << px << bold;
+    };
+    // The trip dialog's client area: 179 x 139 with the frame and title bar of the layout.
+    row("Form2", "Form2", "mirelda::ui::TForm2", {0, 0, 171, 112}, 11, false);
+    row("Form2", "SpinEdit1", "mirelda::platform::SpinEdit", {16, 16, 89, 35}, 21, true);
+    row("Form2", "Label1", "QLabel", {104, 8, 13, 56}, 48, true);
+    row("Form2", "SpinEdit2", "mirelda::platform::SpinEdit", {120, 16, 41, 35}, 21, true);
+    row("Form2", "JvXPButton1", "mirelda::platform::FlatButton", {8, 72, 57, 25}, 11, false);
+    row("Form2", "JvXPButton7", "mirelda::platform::FlatButton", {72, 72, 90, 25}, 11, false);
+    row("Form3", "Form3", "mirelda::ui::TForm3", {0, 0, 681, 237}, 11, false);
+    // Its height follows the text once shown.
+    row("Form3", "JvLinkLabel1", "mirelda::platform::LinkLabel", {32, 32, 641, 182}, 11, false);
+}
+
+// The dialogs as the layout gives them, before they are first shown.
+void TestMainWindow::dialogLayout() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    MainWindowFixture f(false);
+    QWidget* dialog = window == u"Form2"_s ? static_cast<QWidget*>(f.form2.get()) : f.form3.get();
+    QCOMPARE(dialog->objectName(), window);
+    QWidget* w = control == window ? dialog : dialog->findChild<QWidget*>(control);
+    QVERIFY(w);
+    QVERIFY2(w->inherits(kind.toLatin1().constData()), w->metaObject()->className());
+    if (w != dialog) {
+        QCOMPARE(w->parentWidget(), dialog);
+        QCOMPARE(w->geometry(), geometry);
+    } else {
+        QCOMPARE(w->size(), geometry.size());
+    }
+    QCOMPARE(w->font().pixelSize(), pixelSize);
+    QCOMPARE(w->font().bold(), bold);
+    QCOMPARE(QFontInfo(w->font()).family(), u"Liberation Sans"_s);
+}
+
+void TestMainWindow::tabOrder_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("chain");
+    // The layout's order in each container, flattened: wished tyre, tyre choice, gauge panel.
+    QTest::newRow("Form1") << u"Form1"_s
+                           << QStringList{u"MaskEdit1"_s,    u"MaskEdit2"_s,    u"MaskEdit3"_s,
+                                          u"PageControl1"_s, u"ComboBox1"_s,    u"Edit1"_s,
+                                          u"Edit2"_s,        u"Edit3"_s,        u"MaskEdit4"_s,
+                                          u"MaskEdit5"_s,    u"MaskEdit6"_s,    u"Edit4"_s,
+                                          u"Edit5"_s,        u"JvXPButton1"_s,  u"JvXPButton2"_s,
+                                          u"JvXPButton3"_s,  u"JvXPButton4"_s,  u"JvXPButton5"_s,
+                                          u"JvXPButton6"_s,  u"JvXPButton7"_s,  u"JvXPButton8"_s,
+                                          u"JvXPButton9"_s,  u"JvXPButton10"_s, u"JvXPButton11"_s,
+                                          u"CheckBox1"_s,    u"JvXPButton12"_s, u"JvXPButton13"_s,
+                                          u"RadioButton1"_s, u"RadioButton2"_s};
+    QTest::newRow("Form2") << u"Form2"_s
+                           << QStringList{u"JvXPButton7"_s, u"JvXPButton1"_s, u"SpinEdit1"_s,
+                                          u"SpinEdit2"_s};
+}
+
+// The focus chain through the controls of the layout, once round from its first control; the
+// parts that the controls are made of (a tab bar, an edit inside a box) do not count.
+void TestMainWindow::tabOrder() {
+    QFETCH(QString, window);
+    QFETCH(QStringList, chain);
+    MainWindowFixture f(false);
+    QWidget* top = window == u"Form1"_s ? static_cast<QWidget*>(f.form1.get()) : f.form2.get();
+    QWidget* first = top->findChild<QWidget*>(chain.front());
+    QVERIFY(first);
+    static const QRegularExpression kLayoutName(
+        u"^(Edit|MaskEdit|ComboBox|PageControl|CheckBox|RadioButton|JvXPButton|SpinEdit)\\d+$"_s);
+    QStringList seen;
+    QWidget* w = first;
+    do {
+        if (w->window() == top && (w->focusPolicy() & Qt::TabFocus) &&
+            kLayoutName.match(w->objectName()).hasMatch())
+            seen << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != first && seen.size() <= chain.size());
+    QCOMPARE(seen, chain);
+}
+
 void TestMainWindow::autoSizedLabelsStandAtTheirPlaces_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QPoint>("place");
@@ -694,7 +791,7 @@ void TestMainWindow::fonts() {
 void TestMainWindow::windowIsFixed() {
     MainWindowFixture f;
     QCOMPARE(f.form1->objectName(), u"Form1"_s);
-    QCOMPARE(f.form1->windowTitle(), u"Mirelda V1.3"_s);
+    QCOMPARE(f.form1->windowTitle(), QStringLiteral("Mirelda V" MIRELDA_VERSION));
     QCOMPARE(f.form1->size(), QSize(809, 490));
     QCOMPARE(f.form1->minimumSize(), QSize(809, 490));
     QCOMPARE(f.form1->maximumSize(), QSize(809, 490));
@@ -773,6 +870,26 @@ void TestMainWindow::sliders() {
     QCOMPARE(speed->gradientColor(), QColor(Qt::red));
     QCOMPARE(volume->focusPolicy(), Qt::NoFocus);
     QCOMPARE(speed->focusPolicy(), Qt::NoFocus);
+}
+
+// The gauge panel is black behind its controls, also where a control without a background of
+// its own stands (the gauge, a radio button).
+void TestMainWindow::gaugePanelIsBlack() {
+    MainWindowFixture f;
+    auto* panel = f.find<QGroupBox>("GroupBox5");
+    const QImage shot = panel->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const auto at = [&](QPoint p) { return shot.pixelColor((QPointF(p) * ratio).toPoint()); };
+    // Inside the frame: beside the LED, under the preset column, below the speed slider.
+    for (const QPoint p : {QPoint(3, 30), QPoint(330, 400), QPoint(150, 418)})
+        QCOMPARE(at(p), QColor(Qt::black));
+    for (const char* name : {"Image2", "RadioButton2", "JvLED1"}) {
+        auto* w = f.find<QWidget>(name);
+        QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::black));
+    }
+    // A corner of the gauge outside its round face.
+    auto* gauge = f.find<QWidget>("Image2");
+    QCOMPARE(at(gauge->geometry().topLeft() + QPoint(1, 1)), QColor(Qt::black));
 }
 
 // --- layout rules the numbers above cannot show ----------------------------------------------

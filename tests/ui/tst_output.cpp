@@ -12,8 +12,14 @@
 #include "platform/PageControl.h"
 #include "platform/SoundControl.h"
 #include "platform/WavePlayer.h"
+#include "signal/CacheRules.h"
 #include "signal/OutputRules.h"
+#include "signal/ToneSynth.h"
+#include "tests/support/Files.h"
 #include "tests/support/TextInput.h"
+#ifdef Q_OS_WIN
+#include "tests/support/HeldFile.h"
+#endif
 
 #include <QCheckBox>
 #include <QDir>
@@ -183,6 +189,8 @@ private Q_SLOTS:
     void refusedFrequencySwitchesOff();
     void unwritableToneFileSwitchesOff_data();
     void unwritableToneFileSwitchesOff();
+    void toneFileHeldByAnotherProgram_data();
+    void toneFileHeldByAnotherProgram();
     void soundBreakingOffSwitchesOff_data();
     void soundBreakingOffSwitchesOff();
 };
@@ -858,6 +866,7 @@ void TestOutput::refusedFrequencySwitchesOff() {
 
     for (const ModalWatcher::Seen& box : catcher.boxes()) {
         QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.title, u"Mirelda"_s);
         QCOMPARE(box.text,
                  u"Sample rate of 11025 is too Low to play a tone of %1Hz"_s.arg(refused));
     }
@@ -950,6 +959,67 @@ void TestOutput::unwritableToneFileSwitchesOff() {
         QVERIFY(QFileInfo(p.soundDir()).isFile());
     else
         QVERIFY(QFileInfo(p.tonePath(kFrequency)).isDir());
+}
+
+void TestOutput::toneFileHeldByAnotherProgram_data() {
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<int>("boxes");
+    // Let go before the 2 s the cache waits for it: the tone plays, and nothing is said.
+    QTest::newRow("for 1.5 s") << 1500 << 0;
+    QTest::newRow("for 5 s") << 5000 << 1;
+}
+
+// A scanner or a backup has the tone file open, not letting it be replaced, just as it is to be
+// written anew (it stands, but another level's). The output comes on at once either way.
+void TestOutput::toneFileHeldByAnotherProgram() {
+#ifndef Q_OS_WIN
+    QSKIP("Windows: elsewhere a file another program has open is replaced all the same");
+#else
+    QFETCH(int, holdMs);
+    QFETCH(int, boxes);
+    Panel p;
+    constexpr int kSpeed = 30;
+    constexpr int kFrequency = 24;
+    QVERIFY(p.runAt(kSpeed));
+    p.clickSwitch();
+    QVERIFY(p.isOff());
+    const QByteArray tone = signal::makeToneImage(kFrequency, 1000, 60);
+    QCOMPARE(readAll(p.tonePath(kFrequency)), tone);
+    QVERIFY(writeFile(p.tonePath(kFrequency), signal::makeToneImage(kFrequency, 1000, 30)));
+
+    ModalWatcher catcher;
+    {
+        const HeldFile held(p.tonePath(kFrequency), std::chrono::milliseconds(holdMs));
+        QVERIFY(held.holds());
+        p.clickSwitch();
+        QVERIFY(p.isOn());
+        QVERIFY(p.loops(kFrequency));
+        // Said, if at all, once the cache has waited its 2 s.
+        QTRY_COMPARE_WITH_TIMEOUT(int(catcher.boxes().size()), boxes, 10000);
+        p.w().waitForToneWrites();
+        QCoreApplication::processEvents();
+        QCOMPARE(int(catcher.boxes().size()), boxes);
+    }
+    if (boxes == 0) {
+        QVERIFY(p.isOn());
+        QVERIFY(p.loops(kFrequency));
+        QCOMPARE(readAll(p.tonePath(kFrequency)), tone);
+    } else {
+        QCOMPARE(catcher.boxes().first().icon, QMessageBox::Critical);
+        QCOMPARE(catcher.boxes().first().text,
+                 u"Die Tondatei %1 kann nicht geschrieben werden: Ein anderes Programm hält die "
+                 u"Datei geöffnet"_s.arg(QDir::toNativeSeparators(p.tonePath(kFrequency))));
+        QVERIFY(p.isOff());
+        // Once it is let go, the next switch-on writes the tone and plays, saying nothing.
+        p.clickSwitch();
+        QVERIFY(p.isOn());
+        p.w().waitForToneWrites();
+        QCoreApplication::processEvents();
+        QCOMPARE(int(catcher.boxes().size()), 1);
+        QCOMPARE(readAll(p.tonePath(kFrequency)), tone);
+    }
+    QCOMPARE(p.toneFiles(), QStringList{signal::toneFileName(kFrequency)});
+#endif
 }
 
 void TestOutput::soundBreakingOffSwitchesOff_data() {

@@ -70,16 +70,14 @@ QString instructionsText() {
 
 TForm3::TForm3(QWidget* parent)
     : QDialog(parent) {
-    setObjectName(u"Form3"_s);
-    setWindowTitle(tr("Anleitung"));
+    // The window's kind first: changing it later would send every font and colour through
+    // the whole layout again.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(681, 237);
-    setFont(ui::pixelFont(11));
-
-    JvLinkLabel1 = new LinkLabel(this);
-    JvLinkLabel1->setObjectName(u"JvLinkLabel1"_s);
-    JvLinkLabel1->setGeometry(32, 32, 641, 182);
+    {
+        const ui::NamedStyles styles;
+        setupUi(this);
+    }
     JvLinkLabel1->setLinkText(instructionsText());
 
     connect(JvLinkLabel1, &LinkLabel::linkClicked, this, [this](int number, const QString& text) {

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "ui_UnitAnleitung.h"
 
-namespace mirelda::platform {
-class LinkLabel;
-} // namespace mirelda::platform
+#include <QDialog>
 
 namespace mirelda::ui {
 
 // The instructions: wiring and procedure, with a link to the maker's web page.
-class TForm3 : public QDialog {
+class TForm3 : public QDialog, public Ui::TForm3 {
     Q_OBJECT
 
 public:
@@ -17,7 +15,7 @@ public:
 
     void JvLinkLabel1LinkClick(int linkNumber, const QString& linkText, const QString& linkParam);
 
-    platform::LinkLabel* JvLinkLabel1;
+    // The link label is the layout's (UnitAnleitung.ui), a member named as there.
 
     // The maker's web page, a build setting.
     static QString webAddress();

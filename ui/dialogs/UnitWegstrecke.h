@@ -1,21 +1,16 @@
 #pragma once
 
+#include "ui_UnitWegstrecke.h"
+
 #include <QDialog>
 
 #include <functional>
-
-class QLabel;
-
-namespace mirelda::platform {
-class FlatButton;
-class SpinEdit;
-} // namespace mirelda::platform
 
 namespace mirelda::ui {
 
 // Entry of the trip distance: whole kilometres and tenths. Reports through `Tag`:
 // 1 when accepted, −1 when cancelled or closed.
-class TForm2 : public QDialog {
+class TForm2 : public QDialog, public Ui::TForm2 {
     Q_OBJECT
 
 public:
@@ -26,11 +21,7 @@ public:
     void JvXPButton1Click();
     void JvXPButton7Click();
 
-    platform::SpinEdit* SpinEdit1;
-    QLabel* Label1;
-    platform::SpinEdit* SpinEdit2;
-    platform::FlatButton* JvXPButton1;
-    platform::FlatButton* JvXPButton7;
+    // The controls are the layout's (UnitWegstrecke.ui), each a member named as there.
 
     int Tag = -1;
 

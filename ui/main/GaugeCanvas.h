@@ -31,6 +31,8 @@ public:
     // Shows `face` with the red hub and the needle for the speed. The accessible
     // description tells the speed shown.
     void drawNeedle(const QImage& face, int speed);
+    // The speed the needle shows, -1 when there is none.
+    int speed() const { return m_speed; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

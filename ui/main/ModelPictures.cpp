@@ -7,14 +7,16 @@
 namespace mirelda::ui {
 
 QPixmap modelPicture(int index, qreal dpr) {
-    if (index < 0 || index >= calc::kModelCount)
+    const calc::ModelRow* row = calc::modelRow(index);
+    if (!row || row->picture.empty())
         return {};
     // Rendered at 1x and 2x; other ratios scale the 2x one (or the 1x one) to size.
     const bool dense = dpr > 1.0;
-    QImage picture = compiledImage(QStringLiteral(":/models/%1%2.argb")
-                                       .arg(index, 2, 10, QLatin1Char('0'))
-                                       .arg(dense ? QStringLiteral("@2x") : QString()),
-                                   QImage::Format_ARGB32_Premultiplied);
+    QImage picture = compiledImage(
+        QStringLiteral(":/models/%1%2.argb")
+            .arg(QLatin1StringView(row->picture.data(), qsizetype(row->picture.size())))
+            .arg(dense ? QStringLiteral("@2x") : QString()),
+        QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return {};
     const QSize wanted = (QSizeF(kModelPictureSize) * dpr).toSize();

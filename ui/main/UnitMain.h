@@ -2,6 +2,7 @@
 
 #include "calc/ModelTable.h"
 #include "signal/ToneWriter.h"
+#include "ui_UnitMain.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -11,36 +12,23 @@
 #include <memory>
 #include <system_error>
 
-class QCheckBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QStatusBar;
 class QTimer;
 
 namespace mirelda::platform {
-class ComboBox;
 class FlatButton;
-class GradientSlider;
-class GroupBox;
-class Led;
-class MaskEdit;
-class MouseLabel;
-class PageControl;
 class SoundControl;
 class WavePlayer;
 } // namespace mirelda::platform
 
 namespace mirelda::ui {
 
-class GaugeCanvas;
 class TForm2;
 class TForm3;
 
 // The main window: tyre choice, calibration factor read-outs, and the black
 // gauge panel that drives the speed-sensor tone on the line-out.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
 public:
@@ -54,6 +42,10 @@ public:
     void setDialogs(TForm2* form2, TForm3* form3);
     // Stops the sound and frees the audio device; the program calls it before it leaves.
     void releaseAudio();
+    // Finishes the tone file being written and drops the rest, as the window's end does;
+    // for an end that cannot wait for that (a Windows session's). Tones asked for later are
+    // not written.
+    void finishToneFiles();
 
     // Operations, in the order of the original unit.
     void FormShow();
@@ -92,54 +84,11 @@ public:
     void RadioButton2Click();
     void RadioButton1Click();
 
-    // Controls, named as in the layout.
-    QLabel* Label1;
-    platform::MouseLabel* Label11;
-    GaugeCanvas* Tacho_Bild;
-    platform::GroupBox *GroupBox4, *GroupBox3, *GroupBox2, *GroupBox5;
-    QStatusBar* StatusBar1;
-
-    platform::PageControl* PageControl1;
-    QWidget *TabSheet1, *TabSheet2;
-    platform::ComboBox* ComboBox1;
-    QLabel* Image1;
-    QLabel *Label3, *Label4, *Label5;
-    QLineEdit *Edit1, *Edit2, *Edit3;
-    QLabel *Label30, *Label31, *Label32, *Label33, *Label34, *Label35;
-    platform::MaskEdit *MaskEdit4, *MaskEdit5, *MaskEdit6;
-    QLineEdit *Edit4, *Edit5;
-
-    QLabel *Label6, *Label8, *Label9, *Label10;
-    platform::MaskEdit *MaskEdit1, *MaskEdit2, *MaskEdit3;
-
-    QLabel *Label47, *Label48, *Label38, *Label36;
-    QFrame *Bevel4, *Bevel5, *Bevel6;
-    QLabel *Label12, *Label45, *Label37, *Label25;
-
-    platform::Led* JvLED1;
-    QCheckBox* CheckBox1;
-    GaugeCanvas* Image2;
-    QLabel *Label7, *Label2;
-    platform::FlatButton *JvXPButton12, *JvXPButton13;
-    QLabel* Label46;
-    QFrame* Bevel3;
-    QLabel *Label24, *Label27, *Label29, *Label26;
-    platform::GradientSlider* JvTrackBar1;
-    QRadioButton *RadioButton1, *RadioButton2;
-    platform::GradientSlider* TrackBar1;
-    platform::FlatButton *JvXPButton1, *JvXPButton2, *JvXPButton3, *JvXPButton4, *JvXPButton5,
-        *JvXPButton6, *JvXPButton7, *JvXPButton8, *JvXPButton9, *JvXPButton10, *JvXPButton11;
-
+    // The controls are the layout's (UnitMain.ui), each a member named as there; the
+    // components without a place on the screen are ours.
     QTimer *Timer1, *Timer2;
     platform::WavePlayer* JvWavePlayer1;
     platform::SoundControl* JvSoundControl1;
-
-    // The model table: slots 0..11 filled by INIT, the rest stay empty.
-    std::array<QString, calc::kModelSlots> Modell;
-    std::array<QString, calc::kModelSlots> Bereifung;
-    std::array<std::int32_t, calc::kModelSlots> Felge{};
-    std::array<std::int32_t, calc::kModelSlots> Breite{};
-    std::array<std::int32_t, calc::kModelSlots> Querschnitt{};
 
     // Calibration factor (0: no comparison), trip distance and its increment per
     // Timer2 tick, in km. The trip dialog shows the distance when it opens.
@@ -148,18 +97,14 @@ public:
     double Wegstrecke = 0;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createControls();
-    void createTyreChoice();
-    void createWishedTyre();
-    void createFactorReadouts();
-    void createGaugePanel();
+    void completeLayout();
+    void createComponents();
     void connectEvents();
-    void chainTabOrder();
-    void nameForAssistiveTechnology();
 
     void stopOutput();
     // No tone and the LED off, with the switch left as it is.
@@ -171,6 +116,7 @@ private:
                          std::error_code error);
     void ensureCacheDirectory();
     QPixmap ImageList1(int index);
+    void drawPicturesForScreen();
     TForm2& tripDialog();
     TForm3& instructions();
     void centreOnScreen(QWidget& dialog) const;
@@ -181,6 +127,8 @@ private:
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     std::array<QPixmap, calc::kModelCount> m_imageList;
+    int m_shownPicture = -1;  // the row whose picture Image1 shows
+    qreal m_pictureRatio = 0; // the device pixel ratio the face and pictures are drawn for
     bool m_shown = false;
 };
 

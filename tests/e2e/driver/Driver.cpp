@@ -10,6 +10,9 @@
 //          the window when the file $MIRELDA_DRIVER_CLOSE appears
 //   link   open the instructions, click their web link, close them, then close the window
 //          when the file $MIRELDA_DRIVER_CLOSE appears
+//   write  switch the output on, and once its tone file is being written (its sync slowed
+//          from outside) ask for a second tone; then write $MIRELDA_DRIVER_READY and leave the
+//          program running: whatever ends it comes from outside
 // Unset, the driver does nothing.
 
 #include <QAbstractButton>
@@ -61,6 +64,8 @@ public:
             holdUntilAsked();
         else if (m_mode == "link")
             openTheWebLink();
+        else if (m_mode == "write")
+            return writeAndLeaveRunning();
         else
             fail(u"unknown MIRELDA_DRIVER mode \"%1\""_s.arg(QString::fromLatin1(m_mode)));
         finish();
@@ -286,7 +291,7 @@ private:
 
     void walkThrough() {
         m_step = u"start state"_s;
-        expectText("Form1", u"Mirelda V1.3"_s);
+        expectText("Form1", QStringLiteral("Mirelda V" MIRELDA_VERSION));
         expect(
             m_form1->size() == QSize(809, 490),
             u"Form1 is %1 x %2, expected 809 x 490"_s.arg(m_form1->width()).arg(m_form1->height()));
@@ -456,10 +461,39 @@ private:
         return false;
     }
 
-    void finish() {
+    // A tone file under way shows as its temporary (".24.wav.<pid>-<n>.tmp").
+    bool writing(const QString& frequency) const {
+        return !QDir(soundDir())
+                    .entryList({u"."_s + frequency + u".wav.*.tmp"_s}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
+    }
+
+    void writeAndLeaveRunning() {
+        m_step = u"write"_s;
+        const QString ready = qEnvironmentVariable("MIRELDA_DRIVER_READY");
+        if (ready.isEmpty()) {
+            fail(u"write needs MIRELDA_DRIVER_READY"_s);
+            return finish();
+        }
+        click("JvXPButton1"); // 30 km/h: 24 Hz, written first
+        ++m_checks;
+        if (!QTest::qWaitFor([this] { return writing(u"24"_s); }, kStartTimeoutMs))
+            fail(u"the tone file 24.wav was never under way"_s);
+        click("JvXPButton2"); // behind it: dropped when the program ends
+        QFile flag(ready);
+        if (!flag.open(QIODevice::WriteOnly))
+            fail(u"cannot write %1"_s.arg(ready));
+        report();
+    }
+
+    void report() {
         std::fprintf(stderr, "mirelda_driver: %s: %d checks, %d failed\n", m_mode.constData(),
                      m_checks, m_failures);
         std::fflush(stderr);
+    }
+
+    void finish() {
+        report();
         m_form1->close();
         // Closing the last window ends the loop with 0; this sets the code it returns.
         QCoreApplication::exit(m_failures == 0 ? 0 : 1);

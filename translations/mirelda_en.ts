@@ -301,6 +301,10 @@
         <source>Der Browser hat die Tonausgabe angehalten.</source>
         <translation>The browser stopped the sound output.</translation>
     </message>
+    <message>
+        <source>Der Browser meldet einen Fehler.</source>
+        <translation>The browser reports an error.</translation>
+    </message>
 </context>
 <context>
     <name>mirelda::platform::Led</name>

@@ -9,6 +9,8 @@ behaves so would leave it:
   output gives up after the connect limit, with one message, and shows itself off;
 - its audio clock stands still while the context claims to run (an audio device gone without a
   word): after the stall limit the same, and the tone stops.
+And a browser that keeps no storage for the page (a private window of some browsers): the tones
+are kept in memory for the visit, the log says so, and the tone plays.
 Exit 0 when all hold, 1 when one fails, 77 when Chromium or the sound server is missing.
 """
 
@@ -94,6 +96,40 @@ def run_case(site, fault, recorder):
         page.close()
 
 
+NO_STORAGE = """
+(() => {
+  const refuse = () => { throw new DOMException("no storage in this window", "SecurityError"); };
+  Object.defineProperty(window, "indexedDB", { get: () => ({ open: refuse }) });
+})();
+"""
+
+
+def no_storage_case(site, recorder):
+    with cdp.Browser() as browser:
+        page = browser.page()
+        page.call("Page.enable")
+        page.call("Runtime.enable")
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=NO_STORAGE + web.FIRST_FRAME_HOOK)
+        page.navigate(site.url + "index.html")
+        window = page_test.Window(page)
+        window.wait_shown()
+        shown = page_test.windows_shown(page)
+        start = recorder.frames()
+        window.click(web.preset_center(50))
+        page_test.wait_for_sound(recorder, start, "the tone without storage")
+        page_test.listen(recorder, 0.2)
+        page_test.check_tone("no storage: the tone plays", page_test.listen(recorder, 1.0), 50)
+        logged = [" ".join(str(a.get("value", "")) for a in e["params"]["args"])
+                  for e in page.events if e.get("method") == "Runtime.consoleAPICalled"]
+        said = [line for line in logged if "in memory for this visit only" in line]
+        page_test.check("no storage: the log says the tones are kept in memory", len(said) == 1,
+                        said[0].strip() if said else f"{len(logged)} lines logged")
+        page_test.check("no storage: no message", page_test.windows_shown(page) == shown)
+        window.click(web.checkbox_point())
+        page_test.wait_for_silence(recorder, "silence")
+        page.close()
+
+
 def main():
     if len(sys.argv) != 2 or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
@@ -111,6 +147,10 @@ def main():
                 run_case(site, fault, recorder)
             except TimeoutError as e:
                 page_test.check(f"{fault}: the output gives up in time", False, str(e))
+        try:
+            no_storage_case(site, recorder)
+        except TimeoutError as e:
+            page_test.check("no storage: the tone plays", False, str(e))
     failures = page_test.failures
     print(f"browser_faults_test: {'all passed' if not failures else f'{len(failures)} failed'}")
     return 1 if failures else 0

@@ -365,16 +365,14 @@ if wanted("stall"):
 for server in ("PulseAudio", "PipeWire") if wanted("audio") else ():
     audio(server)
     reference(server)
-if wanted("web"):
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    import web_bytes
-    web_bytes.measure(root, row, problems, verdict)
 if wanted("windows"):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import windows
     windows.measure(root, work, 5 if quick else 11, row, problems, verdict, median)
 if wanted("web"):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import web_bytes
+    web_bytes.measure(root, row, problems, verdict)
     import web
     web.measure(root, work, 3 if quick else 7, row, problems, verdict, median)
 shutil.rmtree(work, ignore_errors=True)

@@ -104,15 +104,21 @@ void ToneWriter::runOne() {
     m_turnQueued = false;
     if (m_tasks.empty())
         return;
-    Task task = std::move(m_tasks.front());
-    m_tasks.pop_front();
-    m_busy = true;
+    Task task = take();
     runGuarded(task);
     m_busy = false;
     if (!m_tasks.empty() && !m_turnQueued) {
         m_turnQueued = true;
         QMetaObject::invokeMethod(this, &ToneWriter::runOne, Qt::QueuedConnection);
     }
+}
+
+// The first task given, now under way; on the writing thread under m_mutex.
+ToneWriter::Task ToneWriter::take() {
+    Task task = std::move(m_tasks.front());
+    m_tasks.pop_front();
+    m_busy = true;
+    return task;
 }
 
 // The writing thread: every task given, in order, until the writer goes.
@@ -122,9 +128,7 @@ void ToneWriter::work() {
         m_changed.wait(lock, [this] { return m_leaving || !m_tasks.empty(); });
         if (m_leaving)
             return;
-        Task task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-        m_busy = true;
+        Task task = take();
         lock.unlock();
         runGuarded(task);
         task = {};

@@ -84,6 +84,7 @@ private:
     };
 
     void post(Task task);
+    Task take();
     void work();
     void runOne();
     static void runGuarded(Task& task);

@@ -61,12 +61,8 @@ MESSAGE_WAIT_S = 15
 
 def run_case(site, fault, recorder):
     with cdp.Browser() as browser:
-        page = browser.page()
-        page.call("Page.enable")
-        page.call("Runtime.enable")
-        page.call("Page.addScriptToEvaluateOnNewDocument",
-                  source=f"window.__mireldaFault = {fault!r};" + WRAPPER + web.FIRST_FRAME_HOOK)
-        page.navigate(site.url + "index.html")
+        page = page_test.open_page(browser, site.url + "index.html",
+                                   f"window.__mireldaFault = {fault!r};" + WRAPPER)
         window = page_test.Window(page)
         window.wait_shown()
         shown = page_test.windows_shown(page)
@@ -106,11 +102,7 @@ NO_STORAGE = """
 
 def no_storage_case(site, recorder):
     with cdp.Browser() as browser:
-        page = browser.page()
-        page.call("Page.enable")
-        page.call("Runtime.enable")
-        page.call("Page.addScriptToEvaluateOnNewDocument", source=NO_STORAGE + web.FIRST_FRAME_HOOK)
-        page.navigate(site.url + "index.html")
+        page = page_test.open_page(browser, site.url + "index.html", NO_STORAGE)
         window = page_test.Window(page)
         window.wait_shown()
         shown = page_test.windows_shown(page)

@@ -72,11 +72,12 @@ def close_message(page, window):
                   windowsVirtualKeyCode=13, text="\r" if kind == "keyDown" else "")
 
 
-def open_page(browser, url):
+def open_page(browser, url, before=""):
+    """The page at `url`, with the first-frame hook and `before` run ahead of its scripts."""
     page = browser.page()
     page.call("Page.enable")
     page.call("Runtime.enable")
-    page.call("Page.addScriptToEvaluateOnNewDocument", source=web.FIRST_FRAME_HOOK)
+    page.call("Page.addScriptToEvaluateOnNewDocument", source=before + web.FIRST_FRAME_HOOK)
     page.navigate(url)
     return page
 

@@ -123,15 +123,8 @@ def no_storage_case(site, recorder):
 
 
 def main():
-    if len(sys.argv) != 2 or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
-        return 2
-    if not cdp.chromium_binary():
-        print("browser_faults_test: SKIP: chromium is not installed")
-        return 77
-    if not sink.available():
-        print("browser_faults_test: SKIP: no private sound server (run it through tools/with-pulse)")
-        return 77
+    if (code := page_test.unready("browser_faults_test", __doc__.strip().splitlines()[2])):
+        return code
     with web.Site(sys.argv[1]) as site, sink.Recorder() as recorder:
         recorder.wait_for_data()
         for fault in ("refused", "frozen clock"):

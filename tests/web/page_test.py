@@ -225,16 +225,24 @@ def offline_visit(window, recorder, site):
     wait_for_silence(recorder, "silence at the end")
 
 
-def main():
+def unready(name, usage):
+    """Why a sound test of the page cannot run, as its exit code (2 misused, 77 skipped); None
+    when it can: a site folder given, Chromium installed, a private sound server around."""
     if len(sys.argv) != 2 or not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
-        print(__doc__.strip().splitlines()[2], file=sys.stderr)
+        print(usage, file=sys.stderr)
         return 2
     if not cdp.chromium_binary():
-        print("page_test: SKIP: chromium is not installed")
+        print(f"{name}: SKIP: chromium is not installed")
         return 77
     if not sink.available():
-        print("page_test: SKIP: no private sound server (run it through tools/with-pulse)")
+        print(f"{name}: SKIP: no private sound server (run it through tools/with-pulse)")
         return 77
+    return None
+
+
+def main():
+    if (code := unready("page_test", __doc__.strip().splitlines()[2])) is not None:
+        return code
     with web.Site(sys.argv[1]) as site, cdp.Browser() as browser, sink.Recorder() as recorder:
         page = open_page(browser, site.url + "index.html")
         window = Window(page)

@@ -1,6 +1,7 @@
 #include "DisplayFailure.h"
 #include "RunningMark.h"
 #include "platform/ProcessSignals.h"
+#include "platform/ProgramWindow.h"
 #include "platform/Translations.h"
 #include "platform/WarningLog.h"
 #include "ui/Style.h"
@@ -33,8 +34,9 @@ int main(int argc, char** argv) {
     const Translations translations(programLanguage());
     QApplication::setWindowIcon(programIcon());
 
-#ifdef MIRELDA_SYSTEM_INSTALL
-    // The program directory is the system's: each user's tones go to their own cache.
+#if defined(MIRELDA_SYSTEM_INSTALL) || defined(Q_OS_WASM)
+    // The program directory is the system's (in the browser, the page's, which nothing may
+    // write): each user's tones go to their own cache.
     const QString programDir;
 #else
     const QString programDir = QCoreApplication::applicationDirPath();
@@ -48,6 +50,6 @@ int main(int argc, char** argv) {
         Form1.finishToneFiles();
         QCoreApplication::exit(0);
     });
-    Form1.show();
+    showProgramWindow(Form1);
     return QApplication::exec();
 }

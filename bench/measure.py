@@ -8,7 +8,7 @@ quick = os.environ.get("BENCH_QUICK") == "1"
 reps = 5 if quick else 15
 runs = 5 if quick else 25
 work = tempfile.mkdtemp(prefix="mirelda-bench.")
-# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio, windows): a subset, for a closer
+# BENCH_ONLY=stall,audio (any of micro, startup, stall, audio, windows, web): a subset, for a closer
 # look.
 only = set(filter(None, os.environ.get("BENCH_ONLY", "").split(",")))
 
@@ -369,6 +369,12 @@ if wanted("windows"):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import windows
     windows.measure(root, work, 5 if quick else 11, row, problems, verdict, median)
+if wanted("web"):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import web_bytes
+    web_bytes.measure(root, row, problems, verdict)
+    import web
+    web.measure(root, work, 3 if quick else 7, row, problems, verdict, median)
 shutil.rmtree(work, ignore_errors=True)
 
 # --- the table ---------------------------------------------------------------------------

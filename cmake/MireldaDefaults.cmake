@@ -24,6 +24,14 @@ if(MIRELDA_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# In the browser: emscripten's own exceptions for our code (every handler catches through the
+# guard; Qt has none of its own), which leave main()'s objects alone when exec() hands the
+# stack back to the browser.
+if(EMSCRIPTEN)
+    add_compile_options(-fexceptions)
+    add_link_options(-fexceptions)
+endif()
+
 function(mirelda_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
     # Off for distributions: a newer compiler's new warning must not break their build.

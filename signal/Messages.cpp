@@ -241,6 +241,35 @@ QString deviceReason(SoundFault fault) {
     return QCoreApplication::translate("Messages", "Das Audioausgabegerät meldet einen Fehler.");
 }
 
+// The same in a web page, of the browser: it has no Web Audio, it keeps the sound from
+// starting (no tap or click came first), or it stopped it (a call, the ringer switch, the page
+// put away).
+QString browserReason(SoundFault fault) {
+    switch (fault) {
+    case SoundFault::NoServer:
+    case SoundFault::NoOutput:
+    case SoundFault::NoLibrary:
+    case SoundFault::NoDevice:
+    case SoundFault::NoAudioService:
+    case SoundFault::FormatRefused:
+        return QCoreApplication::translate("Messages", "Der Browser kann keinen Ton ausgeben.");
+    case SoundFault::Refused:
+    case SoundFault::NoAnswer:
+        return QCoreApplication::translate("Messages",
+                                           "Der Browser hat die Tonausgabe nicht freigegeben.");
+    case SoundFault::Stalled:
+    case SoundFault::ConnectionLost:
+    case SoundFault::Ended:
+    case SoundFault::DeviceLost:
+        return QCoreApplication::translate("Messages",
+                                           "Der Browser hat die Tonausgabe angehalten.");
+    case SoundFault::BadTone:
+    case SoundFault::Other:
+        break;
+    }
+    return QCoreApplication::translate("Messages", "Der Browser meldet einen Fehler.");
+}
+
 } // namespace
 
 QString reasonText(SoundFault fault, SoundWords words) {
@@ -253,7 +282,15 @@ QString reasonText(SoundFault fault, SoundWords words) {
     case SoundFault::NoAudioService:
         return deviceReason(fault);
     default:
-        return words == SoundWords::Device ? deviceReason(fault) : serverReason(fault);
+        switch (words) {
+        case SoundWords::Device:
+            return deviceReason(fault);
+        case SoundWords::Browser:
+            return browserReason(fault);
+        case SoundWords::Server:
+            break;
+        }
+        return serverReason(fault);
     }
 }
 

@@ -58,10 +58,13 @@ enum class SoundFault {
     Other,          // anything else; the library's own words for it go to the log
 };
 // Whom a sound fault is told to: on a desktop the tone goes through its sound server; on
-// Windows it goes to a device through the audio service, and no server is to be spoken of.
-enum class SoundWords { Server, Device };
+// Windows it goes to a device through the audio service, and no server is to be spoken of; in
+// a web page the browser makes the sound, and decides when it may.
+enum class SoundWords { Server, Device, Browser };
 #ifdef Q_OS_WIN
 inline constexpr SoundWords kSystemSoundWords = SoundWords::Device;
+#elif defined(Q_OS_WASM)
+inline constexpr SoundWords kSystemSoundWords = SoundWords::Browser;
 #else
 inline constexpr SoundWords kSystemSoundWords = SoundWords::Server;
 #endif

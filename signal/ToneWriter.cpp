@@ -4,6 +4,8 @@
 #include "signal/Messages.h"
 #include "signal/QueuedReport.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -17,6 +19,17 @@ using Status = ToneOutcome::Status;
 
 // A temporary younger than this may belong to a writer between its open and its lock.
 constexpr std::chrono::seconds kAbandonedAfter{10};
+
+// Where the build has no threads (the browser's), the tasks run on the event loop of the thread
+// the writer lives in, one a turn, and keep() runs the lookup itself while nothing else waits.
+#ifndef MIRELDA_WRITER_ON_EVENT_LOOP
+#if QT_CONFIG(thread)
+#define MIRELDA_WRITER_ON_EVENT_LOOP 0
+#else
+#define MIRELDA_WRITER_ON_EVENT_LOOP 1
+#endif
+#endif
+constexpr bool kOwnThread = !MIRELDA_WRITER_ON_EVENT_LOOP;
 
 QString said(std::error_code error) {
     return QString::fromStdString(error.message());
@@ -68,6 +81,14 @@ void ToneWriter::use(CachePlace place) {
 }
 
 void ToneWriter::post(Task task) {
+    if constexpr (!kOwnThread) {
+        m_tasks.push_back(std::move(task));
+        if (!m_turnQueued) {
+            m_turnQueued = true;
+            QMetaObject::invokeMethod(this, &ToneWriter::runOne, Qt::QueuedConnection);
+        }
+        return;
+    }
     {
         const std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
@@ -77,6 +98,29 @@ void ToneWriter::post(Task task) {
     m_changed.notify_all();
 }
 
+// Without a thread of its own: the first task given, from the event loop; the next one a turn
+// later, so that the window is never held for more than one.
+void ToneWriter::runOne() {
+    m_turnQueued = false;
+    if (m_tasks.empty())
+        return;
+    Task task = take();
+    runGuarded(task);
+    m_busy = false;
+    if (!m_tasks.empty() && !m_turnQueued) {
+        m_turnQueued = true;
+        QMetaObject::invokeMethod(this, &ToneWriter::runOne, Qt::QueuedConnection);
+    }
+}
+
+// The first task given, now under way; on the writing thread under m_mutex.
+ToneWriter::Task ToneWriter::take() {
+    Task task = std::move(m_tasks.front());
+    m_tasks.pop_front();
+    m_busy = true;
+    return task;
+}
+
 // The writing thread: every task given, in order, until the writer goes.
 void ToneWriter::work() {
     std::unique_lock lock(m_mutex);
@@ -84,9 +128,7 @@ void ToneWriter::work() {
         m_changed.wait(lock, [this] { return m_leaving || !m_tasks.empty(); });
         if (m_leaving)
             return;
-        Task task = std::move(m_tasks.front());
-        m_tasks.pop_front();
-        m_busy = true;
+        Task task = take();
         lock.unlock();
         runGuarded(task);
         task = {};
@@ -136,9 +178,14 @@ ToneOutcome ToneWriter::keep(const QString& name, const QByteArray& image,
               [this](std::error_code error) { tell(m_place.dir(), Status::DirFailed, error); }});
     }
 
+    // Nothing can answer while this thread waits: the lookup runs here, as the thread would
+    // have run it at once. Its files are the browser's, in memory.
+    if (!kOwnThread && idle && wait.count() > 0)
+        runOne();
+
     std::unique_lock lock(m_mutex);
     // Behind other work the answer would take that work's time: not waited for.
-    if (idle)
+    if (kOwnThread && idle)
         m_changed.wait_for(lock, wait, [&] { return lookup->found; });
     if (!lookup->found) {
         lookup->unheard = true;
@@ -249,6 +296,11 @@ void ToneWriter::remember(const FileIdentity& id) {
 }
 
 void ToneWriter::waitForDone() {
+    if constexpr (!kOwnThread) {
+        while (!m_tasks.empty())
+            runOne();
+        return;
+    }
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
 }

@@ -41,7 +41,9 @@ struct ToneOutcome {
 // time, in the order given, on a thread of its own (started with the first tone, asleep while
 // there is nothing to do). Nothing a task throws leaves that thread: it is told as a failure of
 // the cache like any other. Its queue is guarded by a plain std::mutex, which ThreadSanitizer
-// follows, unlike the futex inside Qt's thread pool.
+// follows, unlike the futex inside Qt's thread pool. A build without threads (the browser's,
+// whose files are in memory) runs the same tasks on the event loop instead, one a turn; there
+// keep() looks itself while the writer is idle.
 class ToneWriter : public QObject {
     Q_OBJECT
 public:
@@ -82,7 +84,9 @@ private:
     };
 
     void post(Task task);
+    Task take();
     void work();
+    void runOne();
     static void runGuarded(Task& task);
     Found look(const QString& name, const QByteArray& image);
     void lookAndWrite(const QString& name, const QByteArray& image, Lookup& lookup);
@@ -94,7 +98,8 @@ private:
     bool isChecked(const FileIdentity& id) const;
     void remember(const FileIdentity& id);
 
-    bool m_swept = false; // the asking thread's
+    bool m_swept = false;      // the asking thread's
+    bool m_turnQueued = false; // without a thread: runOne() is due from the event loop
 
     // The writing thread's alone once it runs.
     CachePlace m_place;

@@ -289,6 +289,22 @@
         <source>Das Audioausgabegerät nimmt seit zwei Sekunden keinen Ton ab.</source>
         <translation>The audio output device has taken no sound for two seconds.</translation>
     </message>
+    <message>
+        <source>Der Browser kann keinen Ton ausgeben.</source>
+        <translation>The browser cannot play sound.</translation>
+    </message>
+    <message>
+        <source>Der Browser hat die Tonausgabe nicht freigegeben.</source>
+        <translation>The browser did not allow the sound output.</translation>
+    </message>
+    <message>
+        <source>Der Browser hat die Tonausgabe angehalten.</source>
+        <translation>The browser stopped the sound output.</translation>
+    </message>
+    <message>
+        <source>Der Browser meldet einen Fehler.</source>
+        <translation>The browser reports an error.</translation>
+    </message>
 </context>
 <context>
     <name>mirelda::platform::Led</name>

@@ -1,0 +1,11 @@
+#include "platform/ProgramWindow.h"
+
+#include <QWidget>
+
+namespace mirelda::platform {
+
+void showProgramWindow(QWidget& window) {
+    window.show();
+}
+
+} // namespace mirelda::platform

@@ -1,0 +1,21 @@
+# Puts the page together: copies its files into SITE and writes the service worker, whose
+# store is named by a digest of them all, so that each build is stored afresh and whole.
+#   cmake -DSITE=dir -DFILES=source|name,... -DSW_TEMPLATE=sw.js.in -DPROJECT_VERSION=x -P site.cmake
+file(REMOVE_RECURSE ${SITE})
+file(MAKE_DIRECTORY ${SITE})
+string(REPLACE "," ";" files "${FILES}")
+set(digests "")
+set(names "\"./\"")
+foreach(entry IN LISTS files)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 source)
+    list(GET parts 1 name)
+    file(COPY_FILE ${source} ${SITE}/${name} ONLY_IF_DIFFERENT)
+    file(SHA256 ${source} digest)
+    string(APPEND digests "${name}:${digest}\n")
+    string(APPEND names ", \"${name}\"")
+endforeach()
+string(SHA256 MIRELDA_SITE_HASH "${digests}")
+string(SUBSTRING ${MIRELDA_SITE_HASH} 0 16 MIRELDA_SITE_HASH)
+set(MIRELDA_SITE_FILES "${names}")
+configure_file(${SW_TEMPLATE} ${SITE}/sw.js @ONLY)

@@ -12,7 +12,8 @@ namespace mirelda::platform {
 
 namespace {
 
-// Where the build puts the program's translations, and Qt's own where it compiles them in.
+// Where the build puts the program's translations, and Qt's own where it compiles them in
+// (where the system has no place for them).
 const QString kResources = u":/i18n"_s;
 const QString kProgramPrefix = u"mirelda_"_s;
 
@@ -58,9 +59,11 @@ Translations::Translations(Language language) {
         install(m_program, loadProgramTexts(m_program, language));
     if (language != Language::English) {
         const QLocale locale(language.language());
-        install(m_qt, m_qt.load(locale, u"qtbase"_s, u"_"_s, kResources) ||
-                          m_qt.load(locale, u"qtbase"_s, u"_"_s,
-                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        // The system's first: that is where they are wherever it has a place for them, and
+        // each look in the resources costs as much as one on disk, a dozen names in vain.
+        install(m_qt, m_qt.load(locale, u"qtbase"_s, u"_"_s,
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+                          m_qt.load(locale, u"qtbase"_s, u"_"_s, kResources));
     }
 }
 

@@ -4,7 +4,8 @@
 // neither the SVG library nor any image plugin at run time.
 //
 // A raw image: width and height as little-endian 32-bit numbers, then the pixels as
-// premultiplied ARGB32, row after row.
+// premultiplied ARGB32, row after row; the icon's as plain ARGB32, the form a window system
+// takes an icon in, so that it is handed over without a conversion.
 //
 //   mirelda_render_pictures OUTDIR ICON.svg MODEL.svg...
 //
@@ -49,7 +50,8 @@ bool writeRaw(const QImage& image, const QString& raw) {
     return out.flush() && out.error() == QFileDevice::NoError;
 }
 
-bool render(const QString& svg, QSize size, const QString& raw) {
+bool render(const QString& svg, QSize size, const QString& raw,
+            QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return false;
@@ -59,7 +61,7 @@ bool render(const QString& svg, QSize size, const QString& raw) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
-    return writeRaw(image, raw);
+    return writeRaw(image.convertToFormat(format), raw);
 }
 
 // The face's texts are baked into the program: they must be in the font the windows use,
@@ -121,8 +123,9 @@ int main(int argc, char** argv) {
     const QDir out(args.at(1));
     bool ok = QDir().mkpath(out.filePath(QStringLiteral("models")));
     for (const int side : kIconSides)
-        ok = ok && render(args.at(2), QSize(side, side),
-                          out.filePath(QStringLiteral("icon-%1.argb").arg(side)));
+        ok = ok &&
+             render(args.at(2), QSize(side, side),
+                    out.filePath(QStringLiteral("icon-%1.argb").arg(side)), QImage::Format_ARGB32);
     // Each model at 1x and 2x: sharp on ordinary and on high-density screens.
     const QSize model = kModelPictureSize;
     for (qsizetype i = 3; i < args.size(); ++i) {

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace Qt::StringLiterals;
+
 using namespace mirelda;
 using namespace mirelda::ui;
 
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void modelPictureOutsideTableIsNull_data();
     void modelPictureOutsideTableIsNull();
     void modelPictureAtHighPixelRatio();
+    void firstModelPictureIsUsedInPlace();
+    void iconIsPlainArgbAtEverySide();
 
 private:
     QImage m_face;
@@ -352,6 +356,33 @@ void TestGauge::modelPictureAtHighPixelRatio() {
         }
     }
     QVERIFY2(difference / (qint64{174} * 131 * 3) < 12, qPrintable(QString::number(difference)));
+}
+
+// The window opens on the first row: its picture is taken where it lies in the program, with
+// nothing inflated or copied.
+void TestGauge::firstModelPictureIsUsedInPlace() {
+    const calc::ModelRow* row = calc::modelRow(0);
+    QVERIFY(row);
+    const QResource stored(u":/models/"_s +
+                           QLatin1StringView(row->picture.data(), qsizetype(row->picture.size())) +
+                           u".argb"_s);
+    QCOMPARE(stored.compressionAlgorithm(), QResource::NoCompression);
+    const QImage picture = modelPicture(0, 1.0).toImage();
+    QCOMPARE(picture.constBits(), stored.data() + 8);
+}
+
+// The icon is held as the window system takes it, plain ARGB32, and shows what a drawing of it
+// would: opaque in its middle, clear at its corner.
+void TestGauge::iconIsPlainArgbAtEverySide() {
+    const QIcon icon = programIcon();
+    QCOMPARE(icon.availableSizes().size(), qsizetype(std::size(kIconSides)));
+    for (const int side : kIconSides) {
+        const QImage image = icon.pixmap(QSize(side, side)).toImage();
+        QCOMPARE(image.size(), QSize(side, side));
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(image.pixel(side / 2, side / 2)), 255);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    }
 }
 
 QTEST_MAIN(TestGauge)

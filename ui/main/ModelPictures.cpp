@@ -28,10 +28,13 @@ QPixmap modelPicture(int index, qreal dpr) {
 }
 
 QIcon programIcon() {
+    // Kept in the form the window system takes (X11 copies every size into the window's icon
+    // property, twice as a window is made): nothing to convert, here or there.
     QIcon icon;
     for (const int side : kIconSides)
-        icon.addPixmap(QPixmap::fromImage(compiledImage(QStringLiteral(":/icon-%1.argb").arg(side),
-                                                        QImage::Format_ARGB32_Premultiplied)));
+        icon.addPixmap(QPixmap::fromImage(
+            compiledImage(QStringLiteral(":/icon-%1.argb").arg(side), QImage::Format_ARGB32),
+            Qt::NoFormatConversion));
     return icon;
 }
 

@@ -286,10 +286,14 @@ void TForm1::INIT() {
                      QString::number(signal::volumePercent(JvTrackBar1->position())) + u" %"_s);
 
     {
+        // In one go: the list is told of the rows once, not once per row.
+        QStringList models;
+        models.reserve(calc::kModelCount);
+        for (const calc::ModelRow& row : calc::kModelTable)
+            models << fromUtf8(row.modell);
         const QSignalBlocker quiet(ComboBox1);
         ComboBox1->clear();
-        for (const calc::ModelRow& row : calc::kModelTable)
-            ComboBox1->addItem(fromUtf8(row.modell));
+        ComboBox1->addItems(models);
     }
     ComboBox1->setPickedIndex(0);
 }

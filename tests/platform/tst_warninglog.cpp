@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,8 +32,11 @@ QStringList linesOf(const QString& file) {
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+// The handler there was before: called from every thread that warns, so it keeps its own lock.
+std::mutex handedOnLock;
 QStringList handedOn;
 void before(QtMsgType, const QMessageLogContext&, const QString& message) {
+    const std::lock_guard lock(handedOnLock);
     handedOn << message;
 }
 

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <numbers>
 
+using namespace Qt::StringLiterals;
 using namespace mirelda;
 using namespace mirelda::platform;
 
@@ -77,8 +78,8 @@ private Q_SLOTS:
     void switchedOnAndOffInQuickSuccession();
     void withoutSoundServer();
     void serverThatNeverAnswers();
-    void serverGoneWhilePlayingAndBack();
-    void serverFrozenWhilePlaying();
+    void serverFailsWhilePlaying_data();
+    void serverFailsWhilePlaying();
 
 private:
     static QByteArray toneImage(int frequency);
@@ -465,41 +466,21 @@ void TstAudio::serverThatNeverAnswers() {
     QVERIFY2(message.contains("antwortet nicht"), qPrintable(message));
 }
 
-// The server goes away while a tone plays: the player reports it once; a server that
-// is there again at the next play is found.
-void TstAudio::serverGoneWhilePlayingAndBack() {
-    if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
-        QSKIP("pulseaudio is not installed");
-    PrivatePulse server;
-    QString why;
-    QVERIFY2(server.start(&why), qPrintable(why));
-    WavePlayer player;
-    QSignalSpy failed(&player, &WavePlayer::failed);
-    player.play(toneImage(24));
-    QTest::qWait(300);
-    QCOMPARE(failed.count(), 0);
-    QVERIFY(player.isPlaying());
-
-    QVERIFY(server.exit());
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
-    QVERIFY(!player.isPlaying());
-    const QString message = failed.first().first().toString();
-    QVERIFY2(message.contains("abgebrochen"), qPrintable(message));
-
-    QVERIFY2(server.start(&why), qPrintable(why));
-    SinkRecorder rec;
-    QVERIFY2(rec.start(), qPrintable(rec.error()));
-    player.play(toneImage(24));
-    QVERIFY(rec.waitForSound(rec.size(), 1000) >= 0);
-    QVERIFY(player.isPlaying());
-    QCOMPARE(failed.count(), 1);
-    player.release();
+void TstAudio::serverFailsWhilePlaying_data() {
+    QTest::addColumn<bool>("freeze");
+    QTest::addColumn<QString>("words");
+    // The server goes away while a tone plays: the player reports it once; a server that is
+    // there again at the next play is found.
+    QTest::newRow("gone, and back") << false << u"abgebrochen"_s;
+    // It stops in its tracks (a debugger, a suspended process), keeps the connection open and
+    // says nothing: once it has taken nothing for two seconds the player reports it once and
+    // is off. Thawed, it plays the next switch-on.
+    QTest::newRow("frozen, and thawed") << true << u"zwei Sekunden"_s;
 }
 
-// A server that stops in its tracks while a tone plays (a debugger, a suspended process)
-// keeps the connection open and says nothing: once it has taken nothing for two seconds the
-// player reports it once and is off. Thawed, the server plays the next switch-on.
-void TstAudio::serverFrozenWhilePlaying() {
+void TstAudio::serverFailsWhilePlaying() {
+    QFETCH(bool, freeze);
+    QFETCH(QString, words);
     if (QStandardPaths::findExecutable("pulseaudio").isEmpty())
         QSKIP("pulseaudio is not installed");
     PrivatePulse server;
@@ -510,19 +491,30 @@ void TstAudio::serverFrozenWhilePlaying() {
     player.play(toneImage(24));
     QTest::qWait(500);
     QCOMPARE(failed.count(), 0);
+    QVERIFY(player.isPlaying());
 
-    QVERIFY(server.freeze());
-    auto thaw = qScopeGuard([&server] { server.thaw(); });
-    // The queue at the server runs for well under two seconds: nothing is said before.
-    QTest::qWait(1000);
-    QCOMPARE(failed.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 6000);
+    auto thaw = qScopeGuard([&] {
+        if (freeze)
+            server.thaw();
+    });
+    if (freeze) {
+        QVERIFY(server.freeze());
+        // The queue at the server runs for well under two seconds: nothing is said before.
+        QTest::qWait(1000);
+        QCOMPARE(failed.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 6000);
+    } else {
+        QVERIFY(server.exit());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+    }
     QVERIFY(!player.isPlaying());
     const QString message = failed.first().first().toString();
-    QVERIFY2(message.contains("abgebrochen") && message.contains("zwei Sekunden"),
-             qPrintable(message));
+    QVERIFY2(message.contains(u"abgebrochen"_s) && message.contains(words), qPrintable(message));
 
-    QVERIFY(server.thaw());
+    if (freeze)
+        QVERIFY(server.thaw());
+    else
+        QVERIFY2(server.start(&why), qPrintable(why));
     thaw.dismiss();
     SinkRecorder rec;
     QVERIFY2(rec.start(), qPrintable(rec.error()));

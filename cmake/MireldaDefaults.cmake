@@ -32,6 +32,13 @@ if(EMSCRIPTEN)
     add_link_options(-fexceptions)
 endif()
 
+# A 32-bit system's file offsets, sizes and inode numbers in 64 bits: without them reading the
+# cache directory fails on a large file system ("Value too large for defined data type"), and
+# no stale temporary is ever swept there.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT WIN32 AND NOT EMSCRIPTEN)
+    add_compile_definitions(_FILE_OFFSET_BITS=64)
+endif()
+
 function(mirelda_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
     # Off for distributions: a newer compiler's new warning must not break their build.

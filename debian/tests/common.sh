@@ -8,10 +8,18 @@ fail() {
 
 # The e2e driver (tests/e2e/driver), preloaded into the installed program, finds its controls
 # by name and clicks as a user would. Built here against the testbed's own Qt.
+# The version it checks the window's title against is the build's, as CMake gives it the
+# driver elsewhere (tools/lib/version.sh).
 build_driver() { # output path
+    local here=$PWD version
+    # shellcheck source=tools/lib/version.sh
+    . tools/lib/version.sh
+    version=$(project_version)
+    [ -n "$version" ] || fail "no version in CMakeLists.txt"
     # shellcheck disable=SC2046 # pkg-config's words are separate arguments
-    g++ -std=c++20 -O1 -fPIC -shared -o "$1" tests/e2e/driver/Driver.cpp \
-        $(pkg-config --cflags --libs Qt6Widgets Qt6Test) || fail "the driver did not build"
+    g++ -std=c++20 -O1 -fPIC -shared -DMIRELDA_VERSION="\"$version\"" -o "$1" \
+        tests/e2e/driver/Driver.cpp $(pkg-config --cflags --libs Qt6Widgets Qt6Test) ||
+        fail "the driver did not build"
 }
 
 # A command prefix that runs the program as another user (set by a test that runs as root).

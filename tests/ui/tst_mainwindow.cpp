@@ -12,6 +12,7 @@
 #include "platform/MaskEdit.h"
 #include "platform/MouseLabel.h"
 #include "platform/PageControl.h"
+#include "platform/ProgramWindow.h"
 #include "platform/SpinEdit.h"
 #include "ui/main/GaugeCanvas.h"
 
@@ -153,6 +154,7 @@ private Q_SLOTS:
 
     void startState();
     void startStateBeforeAndAfterShow();
+    void opensInTheMiddleOfTheScreen();
 
     void existingCacheDirectoryIsLeftAlone();
     void cacheDirectoryBlockedByFile();
@@ -297,6 +299,31 @@ void TestMainWindow::startStateBeforeAndAfterShow() {
     QCOMPARE(tabSpy.count(), 0);
     QCOMPARE(pickSpy.count(), 0);
     QVERIFY(watcher.seen().isEmpty());
+}
+
+// The window system's window is made where the window opens, not moved there once made.
+void TestMainWindow::opensInTheMiddleOfTheScreen() {
+    MainWindowFixture f(false);
+    struct CreationWatch : QObject {
+        QWidget* window = nullptr;
+        QRect made;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::PlatformSurface && watched == window->windowHandle() &&
+                static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                    QPlatformSurfaceEvent::SurfaceCreated)
+                made = window->windowHandle()->geometry();
+            return false;
+        }
+    } watch;
+    watch.window = f.form1.get();
+    qApp->installEventFilter(&watch);
+    mirelda::platform::showProgramWindow(*f.form1);
+    qApp->removeEventFilter(&watch);
+    QVERIFY(QTest::qWaitForWindowExposed(f.form1.get()));
+    const QPoint centre = f.form1->screen()->availableGeometry().center();
+    QCOMPARE(f.form1->frameGeometry().topLeft(),
+             centre - QPoint(f.form1->width() / 2, f.form1->height() / 2));
+    QCOMPARE(watch.made, f.form1->geometry());
 }
 
 // --- cache directory ---------------------------------------------------------------------

@@ -258,8 +258,6 @@ void TForm1::FormShow() {
     Tacho_Bild->setPicture(gaugeFace(m_pictureRatio));
     SET_NEEDLE(0);
     // Qt paints every widget through a back buffer already; the gauge panel needs nothing more.
-    if (const QScreen* s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 void TForm1::ensureCacheDirectory() {

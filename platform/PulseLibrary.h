@@ -31,6 +31,7 @@ struct PulseLibrary {
     X(pa_context_get_state)                                                                        \
     X(pa_context_errno)                                                                            \
     X(pa_context_set_sink_input_volume)                                                            \
+    X(pa_context_get_server_info)                                                                  \
     X(pa_stream_new)                                                                               \
     X(pa_stream_unref)                                                                             \
     X(pa_stream_connect_playback)                                                                  \

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +28,12 @@ constexpr int kRequestMs = 150;
 // A new tone replaces what is queued from this far beyond what sounds now: time for the
 // data to reach the server, which rewinds the sink to take it.
 constexpr int kJoinMarginMs = 15;
+// PipeWire, serving the same protocol, takes a stream's data a graph cycle ahead (up to its
+// largest cycle, 2048 frames at 48 kHz: 43 ms) and cannot take back what it took: a new tone
+// written over that would start in the middle of the data, and the old one would break off.
+// Also taken until the server has said which it is.
+constexpr int kPipeWireJoinMarginMs = 50;
+static_assert(kPipeWireJoinMarginMs < ToneOutput::kHandOverLeadMs);
 
 // Every tone is 8-bit unsigned mono: one byte a frame.
 constexpr pa_sample_spec kLayout{PA_SAMPLE_U8, static_cast<std::uint32_t>(signal::kSampleRate),
@@ -82,7 +89,8 @@ private:
 };
 
 PulseOutput::PulseOutput(QObject* parent)
-    : ToneOutput(parent) {}
+    : ToneOutput(parent)
+    , m_joinMarginMs(kPipeWireJoinMarginMs) {}
 
 PulseOutput::~PulseOutput() {
     close();
@@ -247,7 +255,7 @@ void PulseOutput::handOver(std::shared_ptr<const OutputTone> tone) {
     pa_usec_t played = 0;
     if (m_stream && m_pa->pa_stream_get_time(m_stream, &played) == 0) {
         const std::int64_t now = std::int64_t(played) * signal::kSampleRate / 1'000'000;
-        earliest = now + std::int64_t(signal::kSampleRate) * kJoinMarginMs / 1000;
+        earliest = now + std::int64_t(signal::kSampleRate) * m_joinMarginMs / 1000;
     }
     // From the join on, the new tone replaces what was queued; the write position ends where
     // it was, so the server's request accounting stays as it is.
@@ -330,6 +338,10 @@ void PulseOutput::onContextState(pa_context* context, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
     switch (out->m_pa->pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        out->m_joinMarginMs = kPipeWireJoinMarginMs;
+        if (pa_operation* op =
+                out->m_pa->pa_context_get_server_info(context, &PulseOutput::onServerInfo, out))
+            out->m_pa->pa_operation_unref(op);
         out->openStream();
         break;
     case PA_CONTEXT_FAILED:
@@ -339,6 +351,12 @@ void PulseOutput::onContextState(pa_context* context, void* self) {
     default:
         break;
     }
+}
+
+void PulseOutput::onServerInfo(pa_context*, const pa_server_info* info, void* self) {
+    // PipeWire names itself in the server's name: "PulseAudio (on PipeWire 1.4.2)".
+    if (info && info->server_name && !std::strstr(info->server_name, "PipeWire"))
+        static_cast<PulseOutput*>(self)->m_joinMarginMs = kJoinMarginMs;
 }
 
 void PulseOutput::onStreamState(pa_stream* stream, void* self) {

@@ -12,6 +12,7 @@ struct pa_cvolume;
 struct pa_mainloop_api;
 struct pa_context;
 struct pa_stream;
+struct pa_server_info;
 struct pa_threaded_mainloop;
 struct pa_time_event;
 struct timeval;
@@ -59,6 +60,7 @@ private:
     bool endSession(quint64 session) override;
 
     static void onContextState(pa_context* context, void* self);
+    static void onServerInfo(pa_context* context, const pa_server_info* info, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onStreamWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onWatch(pa_mainloop_api* api, pa_time_event* event, const timeval* at, void* self);
@@ -73,6 +75,7 @@ private:
     signal::OutputSession m_sessions; // one per connection
     signal::StreamWatch m_watch;      // the connect and the no-progress waits
     bool m_ready = false;             // the stream plays
+    int m_joinMarginMs;               // how far ahead a new tone joins; the server decides
     double m_volume = 1.0;            // written under the lock once the loop runs
 };
 

@@ -117,10 +117,6 @@ void TstContract::switchJoinsWithoutGapOrStep_data() {
 void TstContract::switchJoinsWithoutGapOrStep() {
     QFETCH(int, from);
     QFETCH(int, to);
-    if (from == 192 && onPipeWire())
-        QSKIP("PipeWire 0.3.65: this switch, 2.5 s into the tone, steps by 3400 to 5200 where "
-              "the tones' own steepest step is 461, every time (0.6 s in, as tst_audio "
-              "switches, it is clean): a fault of the sound server's output still open");
     QString detail;
     bool clean = false;
     for (int attempt = 0; attempt < 2 && !clean; ++attempt) {

@@ -132,6 +132,7 @@ class TstWineInstall : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void installsPlaysAndUninstalls();
     void declaresScreenScaleAwareness();
     void installsAndUpgradesInPlace_data();
@@ -140,6 +141,13 @@ private Q_SLOTS:
     void asksToCloseTheProgram();
 
 private:
+    // A fresh copy of the booted prefix, in place of whatever the last test left.
+    bool copyPrefix() const;
+    // Whether an X window is mapped and on screen: Wine makes a window with its title and
+    // size well before it maps it, and focus or input for an unmapped one fails.
+    bool viewable(const QString& id) const;
+    // The program's main window, "id WxH", once it is on screen; empty before.
+    QString programWindow() const;
     // A path in the Wine prefix, from its Windows form (C:\...).
     QString unixPath(const QString& windowsPath) const;
     // The Uninstall entry under HKLM or HKCU as `reg export` writes it; null when it is absent.
@@ -150,7 +158,8 @@ private:
     QString setupProgram() const { return qEnvironmentVariable("MIRELDA_WINE_SETUP"); }
     QString stagedFile(const QString& name) const;
     // The top-level windows of the program whose class (its executable's name) is given:
-    // id, title and size ("0x4000a1 Mirelda 1.3 Setup 307x80"), one a line.
+    // id, title and size ("0x4000a1 Mirelda 1.3 Setup 307x80"), one a line; only those on
+    // screen.
     QStringList windowsOf(const QString& exe) const;
     bool press(const QString& window, const QString& key) const;
 
@@ -172,8 +181,6 @@ void TstWineInstall::initTestCase() {
 
     // A copy of the prefix: the installation leaves the original untouched.
     const QString copy = m_dir.filePath(u"wine"_s);
-    QVERIFY(
-        !run(u"cp"_s, {u"-a"_s, prefix, copy}, QProcessEnvironment::systemEnvironment()).isNull());
     m_programDir = copy + u"/drive_c/Program Files/Mirelda"_s;
 
     m_xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
@@ -185,6 +192,7 @@ void TstWineInstall::initTestCase() {
     // Wine's other settings as tools/windows-check exports them (tools/windows.env).
     m_env = wineAudioEnvironment();
     m_env.insert(u"WINEPREFIX"_s, copy);
+    QVERIFY(copyPrefix());
     m_env.insert(u"DISPLAY"_s, display);
     m_env.insert(u"LANG"_s, u"de_DE.UTF-8"_s);
     m_env.remove(u"LC_ALL"_s);
@@ -203,6 +211,37 @@ void TstWineInstall::cleanupTestCase() {
         run(u"wineserver"_s, {u"--kill"_s}, m_env, 20000);
     m_xvfb.kill();
     m_xvfb.waitForFinished();
+}
+
+// A failed test may leave the program running and an installation half removed; the next
+// starts from the booted prefix again instead of failing on those leftovers.
+void TstWineInstall::cleanup() {
+    if (!QTest::currentTestFailed())
+        return;
+    run(u"wineserver"_s, {u"--kill"_s}, m_env, 20000);
+    QVERIFY(QDir(m_env.value(u"WINEPREFIX"_s)).removeRecursively());
+    QVERIFY(copyPrefix());
+}
+
+bool TstWineInstall::copyPrefix() const {
+    return !run(u"cp"_s,
+                {u"-a"_s, qEnvironmentVariable("WINEPREFIX"), m_env.value(u"WINEPREFIX"_s)},
+                QProcessEnvironment::systemEnvironment())
+                .isNull();
+}
+
+bool TstWineInstall::viewable(const QString& id) const {
+    return run(u"xwininfo"_s, {u"-id"_s, id}, m_xenv, 10000).contains(u"Map State: IsViewable"_s);
+}
+
+QString TstWineInstall::programWindow() const {
+    const QString tree = run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, m_xenv, 10000);
+    const QRegularExpression line(u"(0x[0-9a-f]+) \""_s + QRegularExpression::escape(kTitle) +
+                                  u"\".*\\s(\\d+)x(\\d+)\\+"_s);
+    const QRegularExpressionMatch m = line.match(tree);
+    if (!m.hasMatch() || !viewable(m.captured(1)))
+        return {};
+    return m.captured(1) + u' ' + m.captured(2) + u'x' + m.captured(3);
 }
 
 void TstWineInstall::installsPlaysAndUninstalls() {
@@ -229,18 +268,7 @@ void TstWineInstall::installsPlaysAndUninstalls() {
 
     // The window by its title; its client area is the layout's 809 × 490.
     QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QString tree = run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, m_env, 10000);
-            const QRegularExpression line(u"(0x[0-9a-f]+) \""_s +
-                                          QRegularExpression::escape(kTitle) +
-                                          u"\".*\\s(\\d+)x(\\d+)\\+"_s);
-            const QRegularExpressionMatch m = line.match(tree);
-            if (m.hasMatch())
-                window = m.captured(1) + u' ' + m.captured(2) + u'x' + m.captured(3);
-            return m.hasMatch();
-        }(),
-        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = programWindow()).isEmpty(), 60000);
     const QString id = window.section(u' ', 0, 0);
     QCOMPARE(window.section(u' ', 1, 1), u"809x490"_s);
 
@@ -320,12 +348,7 @@ bool TstWineInstall::startProgram(QProcess& app, const QString& exe) const {
     if (!app.waitForStarted())
         return false;
     // Up once its window is: the mark it holds comes before.
-    return QTest::qWaitFor(
-        [&] {
-            return run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, m_xenv, 10000)
-                .contains(u'"' + kTitle + u'"');
-        },
-        60000);
+    return QTest::qWaitFor([&] { return !programWindow().isEmpty(); }, 60000);
 }
 
 void TstWineInstall::stopProgram(QProcess& app) const {
@@ -477,7 +500,7 @@ QStringList TstWineInstall::windowsOf(const QString& exe) const {
     QStringList found;
     for (auto it = line.globalMatch(tree); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.captured(2) != u"Default IME"_s)
+        if (m.captured(2) != u"Default IME"_s && viewable(m.captured(1)))
             found << m.captured(1) + u' ' + m.captured(2) + u' ' + m.captured(3);
     }
     return found;

@@ -144,7 +144,7 @@ private:
     // A fresh copy of the booted prefix, in place of whatever the last test left.
     bool copyPrefix() const;
     // Whether an X window is mapped and on screen: Wine makes a window with its title and
-    // size well before it maps it, and focus or input for an unmapped one fails.
+    // size before it maps it, and focus or input for an unmapped one fails.
     bool viewable(const QString& id) const;
     // The program's main window, "id WxH", once it is on screen; empty before.
     QString programWindow() const;
@@ -235,13 +235,11 @@ bool TstWineInstall::viewable(const QString& id) const {
 }
 
 QString TstWineInstall::programWindow() const {
-    const QString tree = run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, m_xenv, 10000);
-    const QRegularExpression line(u"(0x[0-9a-f]+) \""_s + QRegularExpression::escape(kTitle) +
-                                  u"\".*\\s(\\d+)x(\\d+)\\+"_s);
-    const QRegularExpressionMatch m = line.match(tree);
-    if (!m.hasMatch() || !viewable(m.captured(1)))
-        return {};
-    return m.captured(1) + u' ' + m.captured(2) + u'x' + m.captured(3);
+    for (const QString& window : windowsOf(u"mirelda.exe"_s)) {
+        if (window.section(u' ', 1, -2) == kTitle)
+            return window.section(u' ', 0, 0) + u' ' + window.section(u' ', -1);
+    }
+    return {};
 }
 
 void TstWineInstall::installsPlaysAndUninstalls() {
